@@ -223,7 +223,7 @@ protected:
         std::memset(KeyboardState, 0, sizeof KeyboardState);
         RandSeed = seed;
         CurrentGame = nullptr;
-        Game = std::make_unique<TGame>();
+        Game = std::make_unique<TGame>(ShellWorldIo());
         CurrentGame = Game.get();
         TEndState end{};
         for (int f = 0; f < frames && GameState == StatePlaying; ++f) {

@@ -28,7 +28,7 @@
 #include "platform/Random.h"
 #include "platform/sdl/CurlHttp.h"
 #include "record/Recorder.h"
-#include "record/Replay.h"
+#include "replay/ReplayEngine.h"
 #include "services/DXSounds.h"
 #include "services/Options.h"
 #include "services/WebScores.h"
@@ -310,7 +310,7 @@ TEST_F(RecordCheck, TheGameSendsItsRecordAndTheResultIsVerified)
     const std::vector<uint8_t> record = Play(11, 40, score);
     ASSERT_FALSE(record.empty());
     ASSERT_GT(score, 0) << "the pilot should score";
-    EXPECT_TRUE(SendResult("ANNA", CurrentGame->Score));
+    EXPECT_TRUE(SendResult("ANNA", CurrentGame->Score, record::GameRecorder.LastRecord()));
     ASSERT_EQ(Http->Urls.size(), 3u);
     EXPECT_EQ(Http->Urls[2], "POST " + ScoreServerAddress + "/cgi/record.pl");
     EXPECT_EQ(Http->Posted, Bytes(record));
@@ -323,7 +323,7 @@ TEST_F(RecordCheck, TheGameSendsItsRecordAndTheResultIsVerified)
     // A server of the old protocol gets the same two requests and no third.
     OldServer old;
     Platform.Http = &old;
-    const bool sent = SendResult("ANNA", CurrentGame->Score);
+    const bool sent = SendResult("ANNA", CurrentGame->Score, record::GameRecorder.LastRecord());
     Platform.Http = Http;
     EXPECT_TRUE(sent);
     ASSERT_EQ(old.Urls.size(), 2u);
@@ -339,9 +339,9 @@ TEST_F(RecordCheck, TheGameSendsItsRecordAndTheResultIsVerified)
     // than the last recorded) goes in unproved, after the two requests only.
     Http->Urls.clear();
     delete CurrentGame;
-    CurrentGame = new TGame;
+    CurrentGame = new TGame(ShellWorldIo());
     CurrentGame->Score = score + 1;
-    SendResult("BOB", CurrentGame->Score);
+    SendResult("BOB", CurrentGame->Score, record::GameRecorder.LastRecord());
     EXPECT_EQ(Http->Urls.size(), 2u);
     const auto after = Table();
     ASSERT_EQ(after.size(), 2u);
