@@ -102,12 +102,12 @@ private:
 
 // Reads the picture size from the BMP header without decoding it, so that a
 // damaged header is refused before anything is reserved for its pixels.
-void CheckBmpHeader(const std::vector<uint8_t>& bmp)
+bool BmpHeaderPlausible(const uint8_t* bmp, size_t size)
 {
-    if (bmp.size() < 2 || bmp[0] != 'B' || bmp[1] != 'M')
-        NotABitmap();
-    if (bmp.size() < 26)
-        return; // too short to hold a size; the decoder refuses it
+    if (size < 2 || bmp[0] != 'B' || bmp[1] != 'M')
+        return false;
+    if (size < 26)
+        return true; // too short to hold a size; the decoder refuses it
     const uint32_t headerSize = ReadLE32(&bmp[14]);
     int64_t width, height;
     if (headerSize == 12) {
@@ -119,8 +119,13 @@ void CheckBmpHeader(const std::vector<uint8_t>& bmp)
         if (height < 0)
             height = -height; // top-down rows
     }
-    if (width <= 0 || height <= 0 || width > MaxSheetSide || height > MaxSheetSide ||
-        width * height > MaxSheetPixels)
+    return width > 0 && height > 0 && width <= MaxSheetSide && height <= MaxSheetSide &&
+           width * height <= MaxSheetPixels;
+}
+
+void CheckBmpHeader(const std::vector<uint8_t>& bmp)
+{
+    if (!BmpHeaderPlausible(bmp.data(), bmp.size()))
         NotABitmap();
 }
 
@@ -166,6 +171,27 @@ TSurface* LoadPackImage(TDirectDraw* dd, const std::string& path, uint8_t entry)
 {
     TPackReader pack(path);
     return LoadFromPack(dd, pack, entry);
+}
+
+std::string CheckAssetPack(const uint8_t* data, size_t size)
+{
+    // Every entry the loader takes, with the loader's own tests and messages.
+    size_t at = 0;
+    for (int n = 0; n < PackEntryCount; ++n) {
+        if (size < 4 || at > size - 4)
+            return "Stream read error";
+        const uint32_t length = ReadLE32(data + at);
+        at += 4;
+        if (length > size - at)
+            return "Stream read error";
+        const uint8_t* bmp = data + at;
+        TImage image;
+        if (!BmpHeaderPlausible(bmp, length) || !DecodeBmp(bmp, length, image) || image.Width <= 0 ||
+            image.Height <= 0 || image.Pixels.size() != size_t(image.Width) * size_t(image.Height))
+            return "Bitmap image is not valid";
+        at += length;
+    }
+    return "";
 }
 
 void LoadAssetPack(TDirectDraw* dd)

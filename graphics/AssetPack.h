@@ -86,6 +86,10 @@ public:
 // colour key, or null when the surface cannot be created. Throws
 // EAssetPackError for a missing, short or damaged pack.
 TSurface* LoadPackImage(TDirectDraw* dd, const std::string& path, uint8_t entry);
+// The same checks as the loader's, without exceptions, on a pack held in
+// memory: "" when every entry would load, else the message the loader would
+// throw. (The web build has no exceptions: it checks, then loads.)
+std::string CheckAssetPack(const uint8_t* data, size_t size);
 // Fills the three sheet arrays and creates the menu widgets the first time.
 void LoadAssetPack(TDirectDraw* dd);
 // Releases every sheet and frees the menu widgets.
