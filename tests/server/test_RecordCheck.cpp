@@ -22,6 +22,7 @@
 #include "fakes/Fakes.h"
 #include "game/GameFixture.h"
 #include "game/Game.h"
+#include "game/Rules.h"
 #include "graphics/AssetPack.h"
 #include "main/GameRecording.h"
 #include "main/Globals.h"
@@ -374,6 +375,10 @@ TEST_F(RecordCheck, BadRecordsAreRefusedAndTheResultStaysUnproved)
         EXPECT_LT(r.Events.size(), before) << "the pilot never pressed key " << int(key);
         return r;
     };
+    // The genuine game, said to be played under other rules: not a forgery,
+    // but nothing this server can check.
+    TGameRecord otherRules = game;
+    otherRules.Rules = GameRulesVersion + 1;
     const TGameRecord noFire = without(DIK_LCONTROL);
     const TGameRecord noTurn = without(DIK_LEFT);
     std::vector<uint8_t> flipped = genuine;
@@ -396,6 +401,7 @@ TEST_F(RecordCheck, BadRecordsAreRefusedAndTheResultStaysUnproved)
         {"fire presses taken out, checksum made good", score, Bytes(EncodeRecord(noFire)), 403, "played again"},
         {"turns left taken out, checksum made good", score, Bytes(EncodeRecord(noTurn)), 403, "played again"},
         {"another game's record", score, Bytes(other), 403, "another game"},
+        {"a record of other rules", score, Bytes(EncodeRecord(otherRules)), 409, "this build plays rules"},
         {"not a record at all", score, std::string(600, 'x'), 400, "not readable"},
         {"nothing", score, std::string(), 400, "not readable"},
     };
