@@ -222,7 +222,9 @@ TEST(WorldTableView, ThePageAndTheJsonShowTheSameRowsSafely)
     ASSERT_EQ(second.Rows.size(), 100u);
     EXPECT_EQ(second.Rows.front().Place, 101);
     const std::string html = RenderTableHtml(second);
-    EXPECT_NE(html.find("<td class=\"n\">101</td><td>P100</td><td class=\"n\">9900</td>"), std::string::npos);
+    EXPECT_NE(html.find("<td class=\"n\">101</td><td><a href=\"/cgi/version.pl?prg=Zephyrion&amp;show&amp;type=0&amp;"
+                        "player=P100\">P100</a></td><td class=\"n\">9,900</td>"),
+              std::string::npos);
     EXPECT_NE(html.find("rel=\"prev\" href=\"/cgi/version.pl?prg=Zephyrion&amp;show&amp;type=0&amp;page=1\""),
               std::string::npos);
     EXPECT_NE(html.find("rel=\"next\""), std::string::npos);
@@ -235,7 +237,8 @@ TEST(WorldTableView, ThePageAndTheJsonShowTheSameRowsSafely)
     EXPECT_EQ(found.Found->Place, 116);
     EXPECT_EQ(found.Page, 2);
     const std::string marked = RenderTableHtml(found);
-    EXPECT_NE(marked.find("<tr class=\"me\" id=\"me\"><td class=\"n\">116</td><td>&quot;q&quot;&amp;&lt;i&gt;</td>"),
+    EXPECT_NE(marked.find("<tr class=\"me\" id=\"me\"><td class=\"n\">116</td><td><a href=\"/cgi/version.pl?prg=Zephyrion"
+                          "&amp;show&amp;type=0&amp;player=%22q%22%26%3Ci%3E\">&quot;q&quot;&amp;&lt;i&gt;</a></td>"),
               std::string::npos);
     EXPECT_NE(marked.find("in 116th place"), std::string::npos);
 
@@ -244,7 +247,7 @@ TEST(WorldTableView, ThePageAndTheJsonShowTheSameRowsSafely)
     EXPECT_NE(json.find("\"total\":116,\"page\":2,\"pages\":2,\"pageSize\":100,\"country\":\"Norway\""),
               std::string::npos);
     EXPECT_NE(json.find("{\"place\":116,\"name\":\"\\\"q\\\"\\u0026\\u003ci\\u003e\",\"score\":5,\"country\":\"Norway\","
-                        "\"time\":1765000000,\"date\":\"2025-12-06T05:46:40Z\",\"verified\":true}"),
+                        "\"time\":1765000000,\"date\":\"2025-12-06T05:46:40Z\",\"verified\":true,"),
               std::string::npos)
         << json.substr(0, 400);
 }
