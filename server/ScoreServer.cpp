@@ -721,6 +721,8 @@ bool TScoreServer::Reads(const TRequest& request)
 // /record/<id>.rec: the bytes of the record that proved that result.
 TScoreServer::TAnswer TScoreServer::Record(const TRequest& request)
 {
+    if (Options.BeforeRead)
+        Options.BeforeRead();
     const std::string rest = request.Path.substr(std::strlen(RecordDownloadPath));
     const size_t digits = rest.find_first_not_of("0123456789");
     if (digits == 0 || digits > 18 || rest.substr(digits) != ".rec")
@@ -739,6 +741,8 @@ TScoreServer::TAnswer TScoreServer::Record(const TRequest& request)
 
 TScoreServer::TAnswer TScoreServer::WorldTable(const TRequest& request, bool json)
 {
+    if (Options.BeforeRead)
+        Options.BeforeRead();
     TTableView view = ReadTableView(Value(request, "country"), Value(request, "name"), Value(request, "page"),
                                     Has(request, "unverified"));
     view.When = ReadPeriod(Value(request, "when"));

@@ -6,6 +6,7 @@
 #pragma once
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -69,7 +70,8 @@ struct TServerOptions {
     // The table's pages are read and made on these threads, never on the
     // event loops (a slow read holds up only the pages waiting for it).
     unsigned Readers = 2;
-    size_t ReadQueue = 256; // pages waiting for a reader; beyond: 503
+    size_t ReadQueue = 256;           // pages waiting for a reader; beyond: 503
+    std::function<void()> BeforeRead; // tests: runs before each read of the table for a page
 };
 
 class TScoreServer {

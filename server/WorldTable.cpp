@@ -73,7 +73,7 @@ const char* const PageStyle =
     "td.r a{white-space:nowrap}"
     "#best{margin:.5rem 0;color:#30bb30}"
     "@media (max-width:30rem){td.t span,td.r span{display:none}tr.unverified td.t::after{content:\" \\2717\"}"
-    "th,td{padding:.2rem .15rem}body{font-size:.8rem;padding:.25rem}th.s,td.s{display:none}}"
+    "th,td{padding:.2rem .15rem}body{font-size:.8rem;padding:.25rem}}"
     "</style>";
 
 const char* const Head =

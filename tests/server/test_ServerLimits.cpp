@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -598,6 +600,112 @@ TEST_F(ServerLimits, MalformedAndOversizedRequestsGetTheirAnswerAtOnce)
         close(s);
     }
     EXPECT_EQ(Server->Store().Count(std::nullopt, false), 0);
+}
+
+// Reads one whole answer: its head and body.
+std::string AnswerOf(int s, const std::string& request)
+{
+    send(s, request.data(), request.size(), MSG_NOSIGNAL);
+    std::string got;
+    char buf[4096];
+    pollfd p{s, POLLIN, 0};
+    while (poll(&p, 1, 30000) == 1) {
+        const ssize_t n = recv(s, buf, sizeof(buf), 0);
+        if (n <= 0)
+            break;
+        got.append(buf, static_cast<size_t>(n));
+        const size_t end = got.find("\r\n\r\n");
+        const size_t at = got.find("Content-Length: ");
+        if (end != std::string::npos && at < end &&
+            got.size() >= end + 4 + std::strtoul(got.c_str() + at + 16, nullptr, 10))
+            break;
+    }
+    return got;
+}
+
+TEST_F(ServerLimits, AProvedResultsRecordIsServedForDownload)
+{
+    Start();
+    IScoreStore& store = Server->Store();
+    store.Add({"ANNA", 100, "", 1, false});
+    store.Add({"BOB", 90, "", 2, false});
+    const auto rows = store.Page(std::nullopt, 0, 10, false);
+    ASSERT_EQ(rows.size(), 2u);
+    const std::string bytes("ZREC\x01\x00\xFFrecord bytes", 19);
+    ASSERT_TRUE(store.KeepProof(rows[0].Id, bytes));
+    const std::string id = std::to_string(rows[0].Id), unproved = std::to_string(rows[1].Id);
+
+    TScoreServer::TRequest r;
+    r.Client = "192.0.2.1";
+    r.Path = "/record/" + id + ".rec";
+    const TScoreServer::TAnswer a = Server->Answer(r);
+    EXPECT_EQ(a.Status, 200);
+    EXPECT_EQ(a.Body, bytes);
+    EXPECT_EQ(a.Type, "application/x-zephyrion-record");
+    EXPECT_EQ(a.Download, "zephyrion-" + id + ".rec");
+    for (const std::string& path : std::vector<std::string>{"/record/" + unproved + ".rec", "/record/999999.rec", "/record/.rec",
+                                                            "/record/" + id + ".txt", "/record/" + id, "/record/-1.rec",
+                                                            "/record/99999999999999999999.rec", "/record/1x.rec"}) {
+        r.Path = path;
+        EXPECT_EQ(Server->Answer(r).Status, 404) << path;
+    }
+    // Over the network: the bytes as they are, saved under the file name.
+    const int s = Connect(Server->Port(), "127.0.0.1");
+    const std::string got = AnswerOf(s, "GET /record/" + id + ".rec HTTP/1.1\r\nHost: x\r\n\r\n");
+    close(s);
+    EXPECT_EQ(got.substr(0, 15), "HTTP/1.1 200 OK");
+    EXPECT_NE(got.find("Content-Type: application/x-zephyrion-record\r\n"), std::string::npos);
+    EXPECT_NE(got.find("Content-Disposition: attachment; filename=\"zephyrion-" + id + ".rec\"\r\n"), std::string::npos);
+    EXPECT_EQ(got.substr(got.size() - bytes.size()), bytes);
+}
+
+TEST_F(ServerLimits, AStalledTableReadHoldsUpNoOtherRequest)
+{
+    // The table's reads for pages stall until released (a database under
+    // a long lock, or stopped within its time-out).
+    std::mutex lock;
+    std::condition_variable changed;
+    bool released = false;
+    int reading = 0;
+    TServerOptions o;
+    o.Threads = 1; // one event loop: a read on it would stop everything
+    o.PagesPerMinute = 0;
+    o.BeforeRead = [&] {
+        std::unique_lock<std::mutex> guard(lock);
+        ++reading;
+        changed.notify_all();
+        changed.wait(guard, [&] { return released; });
+    };
+    Start(o);
+    std::vector<int> pages;
+    for (const char* path : {"/cgi/version.pl?prg=Zephyrion&show&type=0", "/scores.json"}) {
+        pages.push_back(Connect(Server->Port(), "127.0.0.2"));
+        const std::string ask = std::string("GET ") + path + " HTTP/1.1\r\nHost: x\r\n\r\n";
+        send(pages.back(), ask.data(), ask.size(), MSG_NOSIGNAL);
+    }
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        ASSERT_TRUE(changed.wait_for(guard, std::chrono::seconds(30), [&] { return reading == 2; }));
+    }
+    // Both pages wait; version requests, results and the home page do not.
+    const auto started = std::chrono::steady_clock::now();
+    for (const char* path : {"/cgi/version.pl?version&prg=Zephyrion", "/"}) {
+        const int s = Connect(Server->Port(), "127.0.0.1");
+        EXPECT_EQ(AskWhole(s, std::string("GET ") + path + " HTTP/1.1\r\nHost: x\r\n\r\n"), "HTTP/1.1 200 OK");
+        close(s);
+    }
+    const TSession s = Version("192.0.2.1");
+    EXPECT_EQ(Submit("192.0.2.1", s, 1234), 200);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        released = true;
+    }
+    changed.notify_all();
+    for (int page : pages) {
+        EXPECT_EQ(Ask(page, ""), "HTTP/1.1 200 OK");
+        close(page);
+    }
 }
 
 } // namespace
