@@ -43,8 +43,8 @@ const char* const PageStyle =
     "@font-face{font-family:ZephyrionPlay;font-weight:bold;"
     "src:local('Play Bold'),local('Play-Bold'),url(/zephyrion-play.ttf) format('truetype')}"
     "html{background:#000;color:#228822}"
-    "body{margin:0 auto;max-width:52rem;padding:.5rem;font:bold 1rem/1.35 ZephyrionPlay,sans-serif;"
-    "overflow-wrap:anywhere}"
+    "body{margin:0 auto;max-width:52rem;padding:.5rem;font:bold 1rem/1.35 ZephyrionPlay,sans-serif}"
+    "#found,#best,h2{overflow-wrap:anywhere}"
     "h1{margin:.25rem 0 0;text-align:center}h1 img{max-width:100%;height:auto}"
     "h2{margin:0 0 .75rem;text-align:center;font-size:1.2rem;color:#30bb30;letter-spacing:.12em}"
     "a{color:#78ff78}"
@@ -56,10 +56,13 @@ const char* const PageStyle =
     "padding:.3rem;min-height:2.2rem}"
     "button{flex:0 0 auto;padding:.3rem 1rem;cursor:pointer}"
     "table{width:100%;border-collapse:collapse}"
-    "th{color:#00ff00;text-align:left;border-bottom:1px solid #228822;padding:.25rem .4rem}"
-    "td{padding:.2rem .4rem;border-bottom:1px solid #0b240b;overflow-wrap:anywhere}"
+    "th{color:#00ff00;text-align:left;border-bottom:1px solid #228822;padding:.25rem .4rem;white-space:nowrap}"
+    "td{padding:.2rem .4rem;border-bottom:1px solid #0b240b;white-space:nowrap}"
+    // A name or a country wraps where it must; a country shows two lines at most.
+    "td.w{white-space:normal;overflow-wrap:anywhere}"
+    "td.w span{display:-webkit-box;-webkit-line-clamp:2;-webkit-box-orient:vertical;overflow:hidden}"
     ".n{text-align:right;font-variant-numeric:tabular-nums}"
-    "tr.me td{color:#000;background:#30bb30}"
+    "tr.me td,tr.me td a{color:#000;background:#30bb30}"
     "tr.unverified td{color:#2f8f2f;font-style:italic}"
     "tr.unverified td.t::after{content:\" \\2717  unproved\";font-size:.8em}"
     "#found{margin:.5rem 0;color:#30bb30}"
@@ -72,7 +75,8 @@ const char* const PageStyle =
     "td a{text-decoration:none}td a:hover{text-decoration:underline}"
     "td.r a{white-space:nowrap}"
     "#best{margin:.5rem 0;color:#30bb30}"
-    "@media (max-width:30rem){td.t span,td.r span{display:none}tr.unverified td.t::after{content:\" \\2717\"}"
+    "th .s{display:none}"
+    "@media (max-width:30rem){td.t span,td.r span,th .l{display:none}th .s{display:inline}tr.unverified td.t::after{content:\" \\2717\"}"
     "th,td{padding:.2rem .15rem}body{font-size:.8rem;padding:.25rem}}"
     "</style>";
 
@@ -310,9 +314,12 @@ std::string ResultCells(const TStoredResult& r)
     const bool proved = r.Verified && r.Frames > 0;
     std::string cells = "<td class=\"n\">" + Thousands(r.Score) + "</td><td class=\"n\">" +
                         (proved ? std::to_string(r.Stage) : std::string("&ndash;")) + "</td><td class=\"n s\">" +
-                        (proved ? GameLength(r.Frames) : std::string("&ndash;")) + "</td><td>" + Text(r.Country) +
-                        "</td><td class=\"t\"><time datetime=\"" + DateTime(r.Time, "%Y-%m-%dT%H:%M:%SZ") + "\">" +
-                        DateTime(r.Time, "%Y-%m-%d") + "<span> " + DateTime(r.Time, "%H:%M") +
+                        (proved ? GameLength(r.Frames) : std::string("&ndash;")) + "</td><td class=\"w\">" +
+                        (r.Country.empty() ? std::string()
+                                           : "<span title=\"" + Text(r.Country) + "\">" + Text(r.Country) + "</span>") +
+                        "</td><td class=\"t\"><time datetime=\"" + DateTime(r.Time, "%Y-%m-%dT%H:%M:%SZ") +
+                        "\"><span class=\"y\">" + DateTime(r.Time, "%Y-") + "</span>" + DateTime(r.Time, "%m-%d") +
+                        "<span> " + DateTime(r.Time, "%H:%M") +
                         "</span></time></td><td class=\"r\">";
     if (r.Verified)
         cells += "<a href=\"" + RecordLink(r) + "\" download=\"zephyrion-" + std::to_string(r.Id) +
@@ -320,9 +327,12 @@ std::string ResultCells(const TStoredResult& r)
     return cells + "</td>";
 }
 
+// (On a phone's width the heads lose the words in their spans.)
+const char* const PlaceHead = "<th class=\"n\" title=\"place\"><span class=\"l\">Place</span><span class=\"s\">#</span></th>";
 const char* const ResultHeads = "<th class=\"n\">Score</th><th class=\"n\" title=\"the stage the game reached\">Stage</th>"
                                 "<th class=\"n s\" title=\"the game's length\">Length</th><th>Country</th>"
-                                "<th>Date (UTC)</th><th title=\"the game's record\">Record</th>";
+                                "<th>Date<span class=\"l\"> (UTC)</span></th><th title=\"the game's record\">"
+                                "<span class=\"l\">Record</span><span class=\"s\">&#8595;</span></th>";
 
 std::string RowAttributes(const TStoredResult& r, bool me)
 {
@@ -353,7 +363,7 @@ std::string PlayerPage(const TTableData& data)
     } else {
         page += "<p id=\"best\">No result under the name " + name + ".</p>\n";
     }
-    page += "<table id=\"history\"><thead><tr><th class=\"n\">Place</th>" + std::string(ResultHeads) +
+    page += "<table id=\"history\"><thead><tr>" + std::string(PlaceHead) + ResultHeads +
             "</tr></thead><tbody>\n";
     for (const TStoredResult& r : data.History) {
         const bool best = data.Best && data.Best->Id == r.Id;
@@ -385,7 +395,7 @@ std::string RenderTableHtml(const TTableData& data)
         v.Page = 0;
         v.Name.clear();
         page += "<a id=\"when-" + std::string(PeriodName(period)) + "\" href=\"" + HtmlEscape(WorldTableLink(v)) +
-                "\"" + (period == view.When ? " class=\"on\" aria-current=\"page\"" : "") + ">" + label + "</a>";
+                "\"" + (period == view.When ? " class=\"on\"" : "") + ">" + label + "</a>";
     }
     page += "</nav>\n";
 
@@ -420,7 +430,7 @@ std::string RenderTableHtml(const TTableData& data)
             page += "<p id=\"found\">No result under the name " + Text(view.Name) + ".</p>\n";
     }
 
-    page += "<table id=\"scores\"><thead><tr><th class=\"n\">Place</th><th>Name</th>" + std::string(ResultHeads) +
+    page += "<table id=\"scores\"><thead><tr>" + std::string(PlaceHead) + "<th>Name</th>" + ResultHeads +
             "</tr></thead><tbody>\n";
     for (const TStoredResult& r : data.Rows) {
         const bool me = data.Found && data.Found->Id == r.Id;

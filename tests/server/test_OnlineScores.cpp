@@ -138,10 +138,10 @@ TEST_F(OnlineScores, ASentResultIsStoredAndShownOnTheWorldPage)
     const std::string page = Fetch(WorldTableAddress() + "&unverified=1");
     // (name, score, stage and length unproved, country)
     const size_t anna = page.find(">ANNA</a></td><td class=\"n\">123,456</td><td class=\"n\">&ndash;</td>"
-                                  "<td class=\"n s\">&ndash;</td><td>Norway</td>");
+                                  "<td class=\"n s\">&ndash;</td><td class=\"w\"><span title=\"Norway\">Norway</span></td>");
     const size_t anonymous = page.find(">Anonymous</a></td><td class=\"n\">7</td>");
     const size_t markup = page.find(">&lt;i&gt;X&lt;/i&gt;</a></td><td class=\"n\">40</td><td class=\"n\">&ndash;</td>"
-                                    "<td class=\"n s\">&ndash;</td><td>\xC3\x84gypten</td>");
+                                    "<td class=\"n s\">&ndash;</td><td class=\"w\"><span title=\"\xC3\x84gypten\">\xC3\x84gypten</span></td>");
     EXPECT_NE(anna, std::string::npos);
     EXPECT_NE(anonymous, std::string::npos);
     EXPECT_NE(markup, std::string::npos);

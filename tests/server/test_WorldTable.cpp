@@ -340,7 +340,7 @@ TEST(WorldTableView, TimeFiltersStartAtMidnightAndOnMondayUtc)
     week.Country = "Norway";
     const std::string html = RenderTableHtml(LoadTable(*store, week, now));
     EXPECT_NE(html.find("<a id=\"when-week\" href=\"/cgi/version.pl?prg=Zephyrion&amp;show&amp;type=0&amp;when=week&amp;"
-                        "country=Norway\" class=\"on\" aria-current=\"page\">This week</a>"),
+                        "country=Norway\" class=\"on\">This week</a>"),
               std::string::npos);
     EXPECT_NE(html.find("<a id=\"when-today\" href=\"/cgi/version.pl?prg=Zephyrion&amp;show&amp;type=0&amp;when=today&amp;"
                         "country=Norway\">Today</a>"),
@@ -380,14 +380,14 @@ TEST(WorldTableView, NumbersHaveThousandsSeparatorsAndProvedGamesTheirStageLengt
     const std::string html = RenderTableHtml(data);
     const std::string record = "/record/" + std::to_string(id) + ".rec";
     EXPECT_NE(html.find(">ANNA</a></td><td class=\"n\">1,234,567</td><td class=\"n\">7</td><td class=\"n s\">9:32</td>"
-                        "<td>Norway</td>"),
+                        "<td class=\"w\"><span title=\"Norway\">Norway</span></td>"),
               std::string::npos);
     EXPECT_NE(html.find("<td class=\"r\"><a href=\"" + record + "\" download=\"zephyrion-" + std::to_string(id) +
                         ".rec\""),
               std::string::npos);
     // An unproved result has no stage, length or record.
     EXPECT_NE(html.find(">BOB</a></td><td class=\"n\">1,000</td><td class=\"n\">&ndash;</td><td class=\"n s\">&ndash;"
-                        "</td><td>Norway</td>"),
+                        "</td><td class=\"w\"><span title=\"Norway\">Norway</span></td>"),
               std::string::npos);
     EXPECT_EQ(html.find("/record/" + std::to_string(data.Rows[1].Id) + ".rec"), std::string::npos);
     const std::string json = RenderTableJson(data);

@@ -210,10 +210,21 @@ FITS = """({width: innerWidth, scroll: document.documentElement.scrollWidth,
     widest: Math.max(...[...document.querySelectorAll('body *')].map(e => e.getBoundingClientRect().right))})"""
 
 
+# The cells that must not break: numbers, lengths, dates, record links and
+# the column heads, each on one line.
+ONE_LINE = """[...document.querySelectorAll('th, td.n, td.t, td.r')].filter(e => {
+    const r = document.createRange(); r.selectNodeContents(e);
+    return new Set([...r.getClientRects()].filter(q => q.width > 0).map(q => Math.round(q.bottom))).size > 1;
+}).map(e => e.textContent)"""
+
+
 def check_fits(browser, step):
     fit = browser.js(FITS)
     if fit["scroll"] > fit["width"] or fit["widest"] > fit["width"] + 0.5:
         fail(f"{step}: the page is wider than the window: {fit}")
+    broken = browser.js(ONE_LINE)
+    if broken:
+        fail(f"{step}: cells broken over lines: {broken[:5]}")
 
 
 folder = tempfile.mkdtemp(prefix="zephyrion-page-")
@@ -396,7 +407,8 @@ try:
             [("99,963", "3", "1:35"), ("97,040", "12", "1:02:05"), ("50", "5", "1:01")]:
         fail(f"the rows do not show score, stage and length: {[r['cells'][2:5] for r in proved]}")
     offered = browser.js("[...document.querySelectorAll('select[name=country] option')].map(o => o.value)")
-    if cheat_country.decode() in offered or long_country.decode() not in offered or "Deutschland" in offered:
+    # P001's, ANNA's and the long one (and "All countries").
+    if sorted(offered) != sorted(["", "Deutschland", "Norway", long_country.decode()]):
         fail(f"the country list offers other countries than those of proved results: {offered}")
     check_fits(browser, "the proved results at 1280 px")
     browser.screenshot("world-page-proved-desktop.png")
@@ -420,7 +432,7 @@ try:
     for when in ("today", "week", "all"):
         where = browser.act(f"document.getElementById('when-{when}').click()")
         shown = rows_of(browser)
-        current = browser.js("document.querySelector('nav.when [aria-current=page]').id")
+        current = browser.js("document.querySelector('nav.when a.on').id")
         if current != f"when-{when}" or (when != "all") != (f"when={when}" in where) or len(shown) != 3:
             fail(f"the filter {when} shows {len(shown)} rows at {where}, marked {current}")
         if when == "today" and not all(r["datetime"][:10] in days for r in shown):
