@@ -378,7 +378,8 @@ void Perform(TForm1& form, const TChoiceRow& choice)
         OpenWebAddress(WebSiteAddress());
         break;
     case TChoice::WorldTable:
-        OpenWebAddress(WorldTableAddress());
+        // At the player's own row, under the name they last typed.
+        OpenWebAddress(WorldTableAddress(TypedName()));
         break;
     case TChoice::ClearTableAsk:
         GameState = StateClearScoresConfirm;

@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "Sessions.h"
+#include "record/GameRecord.h"
 
 namespace scores {
 
@@ -112,6 +113,11 @@ public:
                 Exec("ALTER TABLE results ADD COLUMN session TEXT");
             if (!HasColumn("results", "record"))
                 Exec("ALTER TABLE results ADD COLUMN record BLOB");
+            // TEMPORARY (issue-26b): the proved game's stage and length.
+            if (!HasColumn("results", "stage"))
+                Exec("ALTER TABLE results ADD COLUMN stage INTEGER NOT NULL DEFAULT 0");
+            if (!HasColumn("results", "frames"))
+                Exec("ALTER TABLE results ADD COLUMN frames INTEGER NOT NULL DEFAULT 0");
             Exec("CREATE INDEX IF NOT EXISTS results_by_session ON results (session) WHERE session IS NOT NULL");
             Exec("CREATE INDEX IF NOT EXISTS results_by_score ON results (score DESC, id)");
             Exec("CREATE INDEX IF NOT EXISTS results_by_country ON results (country, score DESC, id)");
@@ -181,7 +187,97 @@ public:
             sqlite3_bind_text(s, 6, result.Session.data(), static_cast<int>(result.Session.size()), SQLITE_TRANSIENT);
         const int rc = sqlite3_step(s);
         sqlite3_reset(s);
+        if (rc == SQLITE_DONE && (result.Stage || result.Frames)) {
+            // TEMPORARY (issue-26b): until the store keeps them itself.
+            TStatement set(Db, "UPDATE results SET stage = ?1, frames = ?2 WHERE id = ?3");
+            sqlite3_stmt* u = *set;
+            sqlite3_bind_int(u, 1, result.Stage);
+            sqlite3_bind_int64(u, 2, result.Frames);
+            sqlite3_bind_int64(u, 3, sqlite3_last_insert_rowid(Db));
+            sqlite3_step(u);
+        }
         return rc == SQLITE_DONE;
+    }
+
+    // TEMPORARY (issue-26b): plain versions of the world page's new reads,
+    // until the store's own (fast at a million rows) land.
+    std::vector<TStoredResult> PageSince(const std::optional<std::string>& country, int64_t since, int64_t offset,
+                                         int limit, bool provedOnly) override
+    {
+        std::lock_guard<std::mutex> guard(Lock);
+        TStatement st(Db, "SELECT " RESULT_COLUMNS ", stage, frames FROM results WHERE (country = ?1 OR ?8 = 0)"
+                          " AND time >= ?4 AND (verified = 1 OR ?9 = 0) ORDER BY score DESC, id LIMIT ?2 OFFSET ?3");
+        sqlite3_stmt* s = *st;
+        if (country)
+            BindBytes(s, 1, *country);
+        sqlite3_bind_int(s, 8, country ? 1 : 0);
+        sqlite3_bind_int(s, 9, provedOnly ? 1 : 0);
+        sqlite3_bind_int(s, 2, limit);
+        sqlite3_bind_int64(s, 3, offset);
+        sqlite3_bind_int64(s, 4, since);
+        std::vector<TStoredResult> rows;
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            rows.push_back(ReadRow(s));
+            rows.back().Stage = sqlite3_column_int(s, 6);
+            rows.back().Frames = static_cast<uint32_t>(sqlite3_column_int64(s, 7));
+            rows.back().Place = offset + static_cast<int64_t>(rows.size());
+        }
+        return rows;
+    }
+    int64_t CountSince(const std::optional<std::string>& country, int64_t since, bool provedOnly) override
+    {
+        std::lock_guard<std::mutex> guard(Lock);
+        TStatement st(Db, "SELECT count(*) FROM results WHERE (country = ?1 OR ?8 = 0) AND time >= ?4"
+                          " AND (verified = 1 OR ?9 = 0)");
+        sqlite3_stmt* s = *st;
+        if (country)
+            BindBytes(s, 1, *country);
+        sqlite3_bind_int(s, 8, country ? 1 : 0);
+        sqlite3_bind_int(s, 9, provedOnly ? 1 : 0);
+        sqlite3_bind_int64(s, 4, since);
+        return sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int64(s, 0) : -1;
+    }
+    std::vector<std::string> CountriesOf(int limit, bool provedOnly) override
+    {
+        std::lock_guard<std::mutex> guard(Lock);
+        TStatement st(Db, "SELECT country FROM results WHERE country <> x'' AND (verified = 1 OR ?9 = 0)"
+                          " GROUP BY country ORDER BY count(*) DESC, country LIMIT ?1");
+        sqlite3_stmt* s = *st;
+        sqlite3_bind_int(s, 1, limit);
+        sqlite3_bind_int(s, 9, provedOnly ? 1 : 0);
+        std::vector<std::string> out;
+        while (sqlite3_step(s) == SQLITE_ROW)
+            out.push_back(ColumnBytes(s, 0));
+        return out;
+    }
+    std::vector<TStoredResult> ResultsOf(const std::string& name, int limit, bool provedOnly) override
+    {
+        std::lock_guard<std::mutex> guard(Lock);
+        TStatement st(Db, "SELECT " RESULT_COLUMNS ", stage, frames, (SELECT count(*) FROM results o WHERE"
+                          " (o.score > r.score OR (o.score = r.score AND o.id < r.id)) AND (o.verified = 1 OR ?9 = 0))"
+                          " FROM results r WHERE name = ?1 AND (verified = 1 OR ?9 = 0) ORDER BY id DESC LIMIT ?2");
+        sqlite3_stmt* s = *st;
+        BindBytes(s, 1, name);
+        sqlite3_bind_int(s, 2, limit);
+        sqlite3_bind_int(s, 9, provedOnly ? 1 : 0);
+        std::vector<TStoredResult> rows;
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            rows.push_back(ReadRow(s));
+            rows.back().Stage = sqlite3_column_int(s, 6);
+            rows.back().Frames = static_cast<uint32_t>(sqlite3_column_int64(s, 7));
+            rows.back().Place = sqlite3_column_int64(s, 8) + 1;
+        }
+        return rows;
+    }
+    std::optional<std::string> RecordOf(int64_t id) override
+    {
+        std::lock_guard<std::mutex> guard(Lock);
+        TStatement st(Db, "SELECT record FROM results WHERE id = ?1 AND verified = 1 AND record IS NOT NULL");
+        sqlite3_stmt* s = *st;
+        sqlite3_bind_int64(s, 1, id);
+        if (sqlite3_step(s) != SQLITE_ROW)
+            return std::nullopt;
+        return ColumnBytes(s, 0);
     }
 
     std::vector<TStoredResult> Page(const std::optional<std::string>& country, int64_t offset, int limit,
@@ -285,6 +381,17 @@ public:
         BindBytes(s, 2, record);
         const bool ok = sqlite3_step(s) == SQLITE_DONE && sqlite3_changes(Db) == 1;
         sqlite3_reset(s);
+        // TEMPORARY (issue-26b): the proved game's stage and length, from its record.
+        record::TGameRecord game;
+        if (ok && record::DecodeRecord(reinterpret_cast<const uint8_t*>(record.data()), record.size(), game) ==
+                      record::TReadStatus::Ok) {
+            TStatement set(Db, "UPDATE results SET stage = ?1, frames = ?2 WHERE id = ?3");
+            sqlite3_stmt* u = *set;
+            sqlite3_bind_int(u, 1, game.End.Stage);
+            sqlite3_bind_int64(u, 2, game.Frames);
+            sqlite3_bind_int64(u, 3, id);
+            sqlite3_step(u);
+        }
         return ok;
     }
 

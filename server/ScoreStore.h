@@ -21,6 +21,8 @@ struct TStoredResult {
     int64_t Id = 0;        // set by the store; later ids arrived later
     int64_t Place = 0;     // set by Page: 1 for the best of the (filtered) table
     std::string Session;   // the version answer's session that sent it (empty: none)
+    int32_t Stage = 0;     // the stage the proved game reached (0: not proved)
+    uint32_t Frames = 0;   // the proved game's length in drawn frames, 64 a second (0: not proved)
 };
 
 // One version answer's session: the cookie id, its one-time value, the
@@ -83,6 +85,28 @@ public:
     virtual bool KeepProof(int64_t id, const std::string& record) = 0;
 
     std::vector<TStoredResult> Best(int limit) { return Page(std::nullopt, 0, limit); }
+
+    // TEMPORARY (issue-26b): stand-ins until the store's own versions of these
+    // land; the SQLite store overrides them, PostgreSQL falls back to these.
+    // seconds since 1970; 0 = all time. Same order and place counting as Page/Count.
+    virtual std::vector<TStoredResult> PageSince(const std::optional<std::string>& country, int64_t since,
+                                                 int64_t offset, int limit, bool provedOnly)
+    {
+        return since == 0 ? Page(country, offset, limit, provedOnly) : std::vector<TStoredResult>{};
+    }
+    virtual int64_t CountSince(const std::optional<std::string>& country, int64_t since, bool provedOnly)
+    {
+        return since == 0 ? Count(country, provedOnly) : 0;
+    }
+    // The countries of the (proved-only when asked) results, most results first.
+    virtual std::vector<std::string> CountriesOf(int limit, bool /*provedOnly*/) { return Countries(limit); }
+    // A player's results, newest first (Place set as in the all-time table among the same filter).
+    virtual std::vector<TStoredResult> ResultsOf(const std::string& /*name*/, int /*limit*/, bool /*provedOnly*/)
+    {
+        return {};
+    }
+    // The record that proved the result with this id (empty when none).
+    virtual std::optional<std::string> RecordOf(int64_t /*id*/) { return std::nullopt; }
 };
 
 // "postgresql://..." or "postgres://..." (a libpq connection address) opens

@@ -109,7 +109,8 @@ const ChoiceCase ChoiceCases[] = {
 
     {"ClearTable", StateHighScores, W::HighScores, 0, true, StateClearScoresConfirm, 1, nullptr},
     {"WorldTable", StateHighScores, W::HighScores, 1, true, StateHighScores, 1,
-     [](THarness& h) { Opened(h, WorldTableAddress()); }},
+     // at the player's own row, under the name typed for the table
+     [](THarness& h) { Opened(h, WorldTableAddress() + "&name=" + NameEdit->Text + "#me"); }},
     {"TableBack", StateHighScores, W::HighScores, 2, true, StateMainMenu, 1, nullptr},
 
     {"OverviewPrevious", StateHelpOverview, W::Help, 0, true, StateHelpOverview, 0, nullptr},
