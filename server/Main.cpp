@@ -1,6 +1,7 @@
 // zephyrion-scores [options]: serves the world table until SIGINT or SIGTERM.
 // zephyrion-scores --help lists the options.
 #include <signal.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -67,6 +68,8 @@ int main(int argc, char** argv)
                           "postgresql://... shared by several servers",
          Text(o.Database)},
         {"--site", "URL", "the publisher's web site named in the version answer", Text(o.SiteAddress)},
+        {"--viewers", "DIR", "the browser viewers, a folder per rules version (default: viewers beside the program)",
+         Text(o.Viewers)},
         {"--threads", "N", "event loops (default 4)", Whole(o.Threads, 1, 256)},
         {"--max-connections", "N", "open connections, all clients (default 2000)", Whole(o.MaxConnections, 1, 1e6)},
         {"--max-connections-per-client", "N", "open connections from one address (default 16; 0: no limit)",
@@ -146,6 +149,15 @@ int main(int argc, char** argv)
     signal(SIGPIPE, SIG_IGN);
 
     try {
+        if (o.Viewers.empty()) {
+            // The viewers staged by the build beside the program.
+            char self[4096];
+            const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+            if (n > 0) {
+                const std::string exe(self, static_cast<size_t>(n));
+                o.Viewers = exe.substr(0, exe.rfind('/')) + "/viewers";
+            }
+        }
         scores::TScoreServer server(o);
         // The PostgreSQL address may carry a password: name only the kind.
         const std::string table = scores::IsPostgresAddress(o.Database) ? "PostgreSQL" : o.Database;

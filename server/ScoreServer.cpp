@@ -72,6 +72,12 @@ size_t CountOf(const TScoreServer::TRequest& r, const char* key)
 const char* const PagePolicy = "default-src 'none'; img-src 'self'; font-src 'self'; style-src 'unsafe-inline'; "
                                "form-action 'self'; base-uri 'none'; frame-ancestors 'none'";
 
+// The watch page runs the viewer's own scripts, from this server only; its
+// worker fetches the record and the viewer's files.
+const char* const ViewerPolicy = "default-src 'none'; script-src 'self'; worker-src 'self'; connect-src 'self'; "
+                                 "img-src 'self'; font-src 'self'; style-src 'unsafe-inline'; form-action 'self'; "
+                                 "base-uri 'none'; frame-ancestors 'none'";
+
 MHD_Result Handle(void* self, MHD_Connection* c, const char* url, const char* method, const char* version,
                   const char* upload, size_t* uploadSize, void** state);
 
@@ -95,9 +101,14 @@ MHD_Result Queue(MHD_Connection* c, const TScoreServer::TAnswer& a)
         return MHD_NO;
     MHD_add_response_header(r, "Content-Type", a.Type.c_str());
     MHD_add_response_header(r, "X-Content-Type-Options", "nosniff");
-    MHD_add_response_header(r, "Cache-Control", a.Cacheable ? "public, max-age=86400" : "no-store");
+    MHD_add_response_header(r, "Cache-Control", a.Immutable ? "public, max-age=31536000, immutable" : a.Cacheable ? "public, max-age=86400"
+                                                                                                                  : "no-store");
+    if (!a.Encoding.empty()) {
+        MHD_add_response_header(r, "Content-Encoding", a.Encoding.c_str());
+        MHD_add_response_header(r, "Vary", "Accept-Encoding");
+    }
     if (a.Html) {
-        MHD_add_response_header(r, "Content-Security-Policy", PagePolicy);
+        MHD_add_response_header(r, "Content-Security-Policy", a.Viewer ? ViewerPolicy : PagePolicy);
         MHD_add_response_header(r, "Referrer-Policy", "no-referrer");
     }
     if (!a.Cookie.empty())
@@ -348,6 +359,7 @@ TScoreServer::TScoreServer(const TServerOptions& options)
     limits.SessionSeconds = Options.SessionSeconds;
     limits.Connections = Options.DatabaseConnections > 0 ? Options.DatabaseConnections : static_cast<int>(threads) + 1;
     Table = OpenScoreStore(Options.Database, limits);
+    ViewerFiles = std::make_unique<TViewers>(Options.Viewers);
     Checker = std::make_unique<TRecordCheck>(*Table, Options.RecordQueue, Options.SubmissionsPerMinute,
                                              Options.SubmissionBurst);
 
@@ -581,6 +593,8 @@ MHD_Result Handle(void* self, MHD_Connection* c, const char* url, const char* me
         return Queue(c, Refuse(414, "the address is too long"));
 
     request.Client = ClientOf(c, options);
+    const char* encodings = MHD_lookup_connection_value(c, MHD_HEADER_KIND, "Accept-Encoding");
+    request.AcceptsGzip = encodings && std::strstr(encodings, "gzip");
     request.Cookie = SessionOf(c);
     if (TScoreServer::Reads(request)) {
         // The table is read on a reader thread; the connection waits aside.
@@ -641,6 +655,31 @@ TScoreServer::TAnswer TScoreServer::Answer(const TRequest& request)
         if (!PageLimit.Allow(request.Client))
             return Refuse(429, "too many requests", PageLimit.RetryAfter(request.Client));
         return Record(request);
+    }
+    if (request.Path.rfind(ViewerPath, 0) == 0) {
+        std::optional<TStaticFile> file = ViewerFiles->File(request.Path, request.AcceptsGzip);
+        if (!file)
+            return Refuse(404, "not found");
+        TAnswer a;
+        a.Body = std::move(file->Body);
+        a.Type = file->Type;
+        a.Encoding = file->Gzip ? "gzip" : "";
+        a.Immutable = true;
+        return a;
+    }
+    if (request.Path.rfind(WatchPath, 0) == 0) {
+        if (!PageLimit.Allow(request.Client))
+            return Refuse(429, "too many requests", PageLimit.RetryAfter(request.Client));
+        if (Options.BeforeRead)
+            Options.BeforeRead();
+        const TWatchAnswer page = RenderWatchPage(*Table, *ViewerFiles, request.Path, Value(request, "player"));
+        TAnswer a;
+        a.Status = page.Status;
+        a.Body = page.Body;
+        a.Type = "text/html; charset=utf-8";
+        a.Html = true;
+        a.Viewer = true;
+        return a;
     }
     if (request.Path == "/") {
         TAnswer a;
@@ -715,6 +754,7 @@ TScoreServer::TAnswer TScoreServer::Submission(const TRequest& request)
 bool TScoreServer::Reads(const TRequest& request)
 {
     return request.Path == "/scores.json" || request.Path.rfind(RecordDownloadPath, 0) == 0 ||
+           request.Path.rfind(WatchPath, 0) == 0 ||
            (request.Path == "/cgi/version.pl" && Has(request, "show"));
 }
 

@@ -20,6 +20,7 @@
 #include "RateLimit.h"
 #include "RecordCheck.h"
 #include "ScoreStore.h"
+#include "WatchPage.h"
 
 struct MHD_Daemon;
 struct MHD_Connection;
@@ -72,6 +73,8 @@ struct TServerOptions {
     unsigned Readers = 2;
     size_t ReadQueue = 256;           // pages waiting for a reader; beyond: 503
     std::function<void()> BeforeRead; // tests: runs before each read of the table for a page
+    // The browser viewers, one folder per rules version (WatchPage.h); empty: none.
+    std::string Viewers;
 };
 
 class TScoreServer {
@@ -100,7 +103,10 @@ public:
         int RetryAfter = 0; // seconds, for 429 and 503
         bool Html = false;  // gets the page's security headers
         bool Cacheable = false;
-        std::string Download; // a file name: the answer is saved as this file
+        std::string Download;   // a file name: the answer is saved as this file
+        std::string Encoding;   // Content-Encoding, when not empty
+        bool Immutable = false; // a file whose address changes with its contents
+        bool Viewer = false;    // the watch page: its scripts may run
     };
     // One request, without the network (the handler and the tests).
     struct TRequest {
@@ -108,6 +114,7 @@ public:
         std::string Client;
         std::string Cookie;
         int64_t Now = 0; // seconds since 1970; 0: the clock's
+        bool AcceptsGzip = false;
         // Query values in order; a key without '=' has no value.
         std::vector<std::pair<std::string, std::optional<std::string>>> Query;
     };
@@ -126,6 +133,7 @@ private:
     TServerOptions Options;
     std::unique_ptr<IScoreStore> Table;
     std::unique_ptr<TRecordCheck> Checker;
+    std::unique_ptr<TViewers> ViewerFiles;
     std::unique_ptr<TConnectionGuard> Guard;
     std::unique_ptr<TReaders> Reading;
     TRateLimit VersionLimit, SubmissionLimit, PageLimit;

@@ -7,6 +7,7 @@
 
 #include "Assets.h"
 #include "ScoreCodec.h"
+#include "WatchPage.h"
 
 namespace scores {
 
@@ -104,7 +105,8 @@ std::string JsonRow(const TStoredResult& r)
            "\",\"time\":" + std::to_string(r.Time) + ",\"date\":\"" + DateTime(r.Time, "%Y-%m-%dT%H:%M:%SZ") +
            "\",\"verified\":" + (r.Verified ? "true" : "false") + ",\"stage\":" + std::to_string(r.Stage) +
            ",\"frames\":" + std::to_string(r.Frames) +
-           ",\"record\":" + (r.Verified ? "\"" + RecordLink(r) + "\"" : std::string("null")) + "}";
+           ",\"record\":" + (r.Verified ? "\"" + RecordLink(r) + "\"" : std::string("null")) +
+           ",\"watch\":" + (r.Verified ? "\"" + JsonEscape(WatchLink(r)) + "\"" : std::string("null")) + "}";
 }
 
 const char* PeriodName(TPeriod p)
@@ -322,7 +324,9 @@ std::string ResultCells(const TStoredResult& r)
                         "<span> " + DateTime(r.Time, "%H:%M") +
                         "</span></time></td><td class=\"r\">";
     if (r.Verified)
-        cells += "<a href=\"" + RecordLink(r) + "\" download=\"zephyrion-" + std::to_string(r.Id) +
+        cells += "<a class=\"watch\" href=\"" + HtmlEscape(WatchLink(r)) +
+                 "\" title=\"watch this game\">&#9654;<span> Watch</span></a> <a href=\"" + RecordLink(r) +
+                 "\" download=\"zephyrion-" + std::to_string(r.Id) +
                  ".rec\" title=\"download the record of this game\">&#8595;<span> record</span></a>";
     return cells + "</td>";
 }

@@ -64,7 +64,8 @@ public:
     void HoldCursor() override {}
 
 private:
-    static int32_t Clamp(int64_t v, int32_t lo, int32_t hi) { return int32_t(v < lo ? lo : v > hi ? hi : v); }
+    static int32_t Clamp(int64_t v, int32_t lo, int32_t hi) { return int32_t(v < lo ? lo : v > hi ? hi
+                                                                                                  : v); }
     void Push(int32_t kind, int32_t id, int32_t pan, int32_t volume)
     {
         if (Events.size() < 4096)

@@ -73,6 +73,11 @@ bool TGlyphText::Load(const uint8_t* data, size_t size, std::string& error)
             const uint8_t a = in.U8(), b = in.U8();
             font.Kerning[static_cast<uint16_t>(a << 8 | b)] = in.I32();
         }
+        const uint32_t placed = in.U32();
+        for (uint32_t p = 0; in.Ok && p < placed && p < 65536; ++p) {
+            const uint8_t a = in.U8(), b = in.U8();
+            font.Placement[static_cast<uint16_t>(a << 8 | b)] = in.I32();
+        }
         Fonts.push_back(std::move(font));
     }
     if (!in.Ok) {
@@ -136,8 +141,8 @@ bool TGlyphText::Coverage(const std::string& text, const TFontSpec& spec, std::v
         if (!g.Present)
             return false;
         if (previous) {
-            const auto k = font->Kerning.find(static_cast<uint16_t>(previous << 8 | ch));
-            if (k != font->Kerning.end())
+            const auto k = font->Placement.find(static_cast<uint16_t>(previous << 8 | ch));
+            if (k != font->Placement.end())
                 pen += k->second;
         }
         placed.push_back({&g, pen});

@@ -9,7 +9,9 @@
 // (Windows-1252), i32 advance, i32 left, i32 top (of its coverage box from
 // the pen position at the text's top), u16 box width, u16 box height, then
 // width * height coverage bytes; then u32 kerning-pair count, per pair: u8
-// first, u8 second, i32 adjustment.
+// first, u8 second, i32 adjustment (what the width measures); then u32
+// placement-pair count, per pair: u8 first, u8 second, i32 shift of the
+// second glyph from the first's advance (where the renderer really puts it).
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -43,7 +45,8 @@ public:
     struct TFont {
         int32_t Height = 0, Width = 0, Weight = 0;
         TGlyph Glyphs[256];
-        std::map<uint16_t, int32_t> Kerning; // first << 8 | second
+        std::map<uint16_t, int32_t> Kerning;   // first << 8 | second
+        std::map<uint16_t, int32_t> Placement; // first << 8 | second
     };
 
 private:

@@ -7,6 +7,7 @@
 // writes the sheet, and the same bytes as a C++ array (GlyphSheetData,
 // GlyphSheetSize) for the web build to compile in.
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -74,6 +75,9 @@ int main(int argc, char** argv)
         Put32(sheet, static_cast<uint32_t>(use.Width));
         Put32(sheet, static_cast<uint32_t>(TextWeight));
         Put32(sheet, static_cast<uint32_t>(chars.size()));
+        // Each glyph's coverage on the canvas, kept to find where the
+        // renderer really puts the second glyph of each pair.
+        std::vector<std::vector<uint32_t>> alone;
         for (char c : chars) {
             std::fill(canvas->Pixels(), canvas->Pixels() + W * H, 0u);
             text.DrawText(*canvas, OriginX, OriginY, std::string(1, c), font, 0xFFFFFF, TA_LEFT | TA_TOP);
@@ -86,6 +90,7 @@ int main(int argc, char** argv)
                         x1 = std::max(x1, x + 1);
                         y1 = std::max(y1, y + 1);
                     }
+            alone.emplace_back(canvas->Pixels(), canvas->Pixels() + W * H);
             if (x0 >= x1) // a space: nothing drawn
                 x0 = x1 = OriginX, y0 = y1 = OriginY;
             sheet.push_back(static_cast<uint8_t>(c));
@@ -108,6 +113,47 @@ int main(int argc, char** argv)
                     pairs.push_back(static_cast<uint8_t>(a));
                     pairs.push_back(static_cast<uint8_t>(b));
                     Put32(pairs, static_cast<uint32_t>(k));
+                    ++count;
+                }
+            }
+        Put32(sheet, count);
+        sheet.insert(sheet.end(), pairs.begin(), pairs.end());
+        // Where the second glyph of a pair starts: the renderer places glyphs
+        // at fractions of a pixel it does not report, so the distance is
+        // found by drawing the pair and matching the two glyphs against it.
+        pairs.clear();
+        count = 0;
+        for (size_t i = 0; i < chars.size(); ++i)
+            for (size_t j = 0; j < chars.size(); ++j) {
+                std::fill(canvas->Pixels(), canvas->Pixels() + W * H, 0u);
+                text.DrawText(*canvas, OriginX, OriginY, std::string{chars[i], chars[j]}, font, 0xFFFFFF,
+                              TA_LEFT | TA_TOP);
+                const int32_t advance = text.MeasureText(std::string(1, chars[i]), font);
+                int32_t found = INT32_MIN;
+                for (int32_t d = 0; d <= 8 && found == INT32_MIN; ++d)
+                    for (const int32_t dx : {advance - d, advance + d}) {
+                        bool same = true;
+                        for (int32_t y = 0; y < H && same; ++y)
+                            for (int32_t x = 0; x < W && same; ++x) {
+                                const int32_t bx = x - dx;
+                                const uint32_t a = alone[i][size_t(y) * W + size_t(x)] & 0xFF;
+                                const uint32_t b = bx >= 0 && bx < W ? alone[j][size_t(y) * W + size_t(bx)] & 0xFF : 0;
+                                same = (canvas->GetPixel(x, y) & 0xFF) == std::max(a, b);
+                            }
+                        if (same) {
+                            found = dx;
+                            break;
+                        }
+                    }
+                // Glyphs that overlap blend in ways two glyphs side by side
+                // cannot show (none of the game's texts has such a pair; the
+                // text check, web.glyph_text_is_native, would show it).
+                if (found == INT32_MIN)
+                    found = advance;
+                if (found != advance) {
+                    pairs.push_back(static_cast<uint8_t>(chars[i]));
+                    pairs.push_back(static_cast<uint8_t>(chars[j]));
+                    Put32(pairs, static_cast<uint32_t>(found - advance));
                     ++count;
                 }
             }

@@ -1,0 +1,59 @@
+// Watching a proved game in the browser: the page of one result (/watch/ID)
+// and the viewer's files (/viewer/RULES/HASH/FILE). A viewer is the game's
+// engine built for one version of the rules (web/); the server keeps a
+// folder of them, one per rules version (<viewers>/<rules>/, each with a
+// "stamp" naming its rules and the hash of its files), and serves each
+// record the viewer of the rules it was played and proved under (the record
+// names them; the server proves only records of its own rules, so that is
+// the version that proved it). A record of rules no viewer here plays gets a
+// page that says so.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "ScoreStore.h"
+
+namespace scores {
+
+constexpr const char* WatchPath = "/watch/";
+constexpr const char* ViewerPath = "/viewer/";
+
+// The watch page's address for a proved result (the player's name, in the
+// game's code page, ties the address to the row it was made for).
+std::string WatchLink(const TStoredResult& result);
+
+// A file to send: its bytes, type and how it is encoded.
+struct TStaticFile {
+    std::string Body;
+    std::string Type;
+    bool Gzip = false;
+};
+
+class TViewers {
+public:
+    explicit TViewers(std::string folder) : Folder(std::move(folder)) {}
+    // The hash of the viewer of these rules ("" when there is none).
+    std::string HashOf(uint32_t rules);
+    // /viewer/RULES/HASH/FILE, gzip-encoded when the client takes it.
+    std::optional<TStaticFile> File(const std::string& path, bool gzip);
+
+private:
+    std::string Folder;
+    std::mutex Lock;
+    std::map<std::string, std::string> Cache; // file path: bytes
+    bool Read(const std::string& path, std::string& out);
+};
+
+struct TWatchAnswer {
+    int Status = 200;
+    std::string Body; // the page
+};
+// /watch/ID?player=NAME: who played, the score, the date and "verified",
+// and the viewer, or a message why the game cannot be watched here.
+TWatchAnswer RenderWatchPage(IScoreStore& store, TViewers& viewers, const std::string& path,
+                             const std::string& playerUtf8);
+
+} // namespace scores
