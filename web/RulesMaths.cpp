@@ -5,6 +5,8 @@
 #include <cstring>
 #include <numbers>
 
+#include "game/Bonus.h"
+#include "game/Bosses.h"
 #include "game/Gunner.h"
 #include "game/MyShip.h"
 #include "game/Shots.h"
@@ -32,13 +34,24 @@ size_t RulesMaths(std::vector<uint32_t>& out)
         out.push_back(static_cast<uint32_t>(RoundHalfEven(s * 70)));
         PutDouble(out, s);
     }
+    // The guns and the volley patterns they fire: the player's (angle
+    // PlayerGunAngle) the basic gun's and each bonus gun's; an enemy's (angle
+    // 0) its kind's; a command ship's (angle 0) its two (game/Bosses.cpp).
     std::vector<double> angles;
-    for (const double base : {0.0, PlayerGunAngle})
-        for (const TVolley& v : Volleys)
-            for (int i = 0; i < v.Count && i < 3; ++i)
-                angles.push_back(base + v.Shots[i].AngleOffset);
-    angles.push_back(0.0);
-    angles.push_back(PlayerGunAngle);
+    const auto fire = [&](double gun, int pattern) {
+        const TVolley& v = Volleys[pattern];
+        for (int i = 0; i < v.Count && i < 3; ++i)
+            angles.push_back(gun + v.Shots[i].AngleOffset);
+    };
+    fire(PlayerGunAngle, 0);
+    for (const uint8_t pattern : BonusGun)
+        fire(PlayerGunAngle, pattern);
+    for (int kind = 0; kind < EnemyKindCount; ++kind)
+        fire(0.0, kind);
+    for (int kind = 0; kind < BossKindCount; ++kind) {
+        fire(0.0, 9 + 2 * kind);
+        fire(0.0, 9 + 2 * kind + 1);
+    }
     std::sort(angles.begin(), angles.end());
     angles.erase(std::unique(angles.begin(), angles.end()), angles.end());
     out.push_back(static_cast<uint32_t>(angles.size()));

@@ -5,7 +5,8 @@
 //  - sin(Y / 70.0) for the weaving enemies (game/EnemyShip.cpp), Y any
 //    16-bit value, and the game keeps RoundHalfEven of 70 times it;
 //  - cos and sin of (angle + pi/2) for every shot (game/Shots.cpp), the angle
-//    a gun's own (0 or the player's) plus a volley's offset (game/Gunner.h).
+//    a gun's own (0 or the player's) plus the offsets of the volleys that gun
+//    fires (game/Gunner.h, game/Bonus.h, game/Bosses.cpp).
 // A new call in the rules belongs here.
 //
 // Words: "RMAT", the count of weave inputs, then per Y from -32768: the kept
