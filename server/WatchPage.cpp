@@ -58,6 +58,7 @@ std::string TypeOf(const std::string& name)
 
 const char* const Style =
     "<style>"
+    "@font-face{font-family:Play;src:url(/zephyrion-play.ttf)}"
     "html{background:#000;color:#cfe;font:16px/1.4 'Play',sans-serif}"
     "body{margin:0 auto;max-width:1100px;padding:8px;box-sizing:border-box}"
     "a{color:#8f8}h1{font-size:1.3em;margin:0 0 4px;overflow-wrap:anywhere}"
@@ -215,7 +216,7 @@ TWatchAnswer RenderWatchPage(IScoreStore& store, TViewers& viewers, const std::s
             "<div id=\"stage\"><canvas id=\"screen\" width=\"800\" height=\"600\"></canvas>"
             "<div id=\"message\" role=\"alert\" hidden></div></div>"
             "<div id=\"controls\">"
-            "<button data-act=\"restart\" title=\"back to the start (Home)\">&#x23EE;</button>"
+            "<button data-act=\"restart\" title=\"back to the start (Home)\">&#x21E4;</button>"
             "<button data-act=\"back\" title=\"10 s back (Left)\">&minus;10 s</button>"
             "<button id=\"pause\" data-act=\"pause\" title=\"pause (Space)\">&#x275A;&#x275A;</button>"
             "<button data-act=\"step\" title=\"one frame forward (S)\">+1</button>"

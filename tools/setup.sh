@@ -21,6 +21,9 @@ TEST_PACKAGES+=(openbox wmctrl stress-ng)
 TEST_PACKAGES+=(postgresql chromium tidy)
 # The house test of the sources' layout.
 TEST_PACKAGES+=(clang-format)
+# The browser viewer (the game's engine in WebAssembly, web/) and its checks
+# under Node.js, which emscripten brings.
+TEST_PACKAGES+=(emscripten)
 
 # ./play installs GAME_PACKAGES (what builds the game, its data and the score
 # server), ./run-tests those and TEST_PACKAGES (what only the tests run); each

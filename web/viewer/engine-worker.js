@@ -72,8 +72,7 @@ function report(extra) {
 
 // FNV-1a (64 bits) over the canvas's pixels as 0x00RRGGBB words, little-endian:
 // the hash the native engine's frames are compared by (web/FrameHash.h).
-function canvasHash() {
-  const d = ctx.getImageData(0, 0, 800, 600).data;
+function canvasHash(d) {
   // The 64-bit product by the FNV prime 2^40 + 0x1b3, in two 32-bit halves.
   let hi = 0xcbf29ce4, lo = 0x84222325;
   for (let i = 0; i < d.length; i += 4) {
@@ -127,7 +126,7 @@ async function start(m) {
   try {
     const engineUrl = new URL(m.engine, self.location.href).href;
     const [packBytes, recordBytes] = await Promise.all([
-      fetchBytes(m.pack, "game's pictures (its asset pack)"),
+      fetchBytes(m.pack, "asset pack (the game's pictures)"),
       fetchBytes(m.record, "record of this game"),
       (async () => {
         try {
@@ -135,7 +134,12 @@ async function start(m) {
         } catch (e) {
           throw new Error("The viewer's engine could not be downloaded.");
         }
-        M = await ZephyrionEngine({ locateFile: (f) => new URL(f, engineUrl).href });
+        try {
+          M = await ZephyrionEngine({ locateFile: (f) => new URL(f, engineUrl).href, print: () => {}, printErr: () => {} });
+        } catch (e) {
+          throw new Error("The viewer's engine could not be started: its download is damaged, or this browser " +
+                          "cannot run WebAssembly.");
+        }
       })(),
     ]);
     const t0 = performance.now();
@@ -154,6 +158,9 @@ async function start(m) {
     postMessage({ type: "ready", frames, length: where().length, setupMs: performance.now() - t0 });
     last = performance.now();
     schedule();
+    // Copies of the world every 4 s of play, made once after the first frame
+    // is shown: any seek then plays at most 4 s of game.
+    setTimeout(() => { M._zv_index(); }, 0);
   } catch (e) {
     fail(e && e.message ? e.message : String(e));
   }
@@ -172,7 +179,7 @@ onmessage = (e) => {
     case "seek": seek(m.frame); break;
     case "restart": seek(2); playing = true; last = performance.now(); break;
     case "sound": sounds = m.on; break;
-    case "hash": postMessage({ type: "hash", id: m.id, hash: canvasHash(), frame: where().frame }); return;
+    case "hash": postMessage({ type: "hash", id: m.id, hash: canvasHash(ctx.getImageData(0, 0, 800, 600).data), frame: where().frame }); return;
     case "bench": {
       // Work per frame at 1x, and seeks across the whole record.
       const t0 = performance.now();

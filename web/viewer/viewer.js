@@ -17,8 +17,7 @@
   const Speeds = [0.25, 0.5, 1, 2, 4, 8, 16];
   let speedIndex = 2;
   let frames = 0, dragging = false, failed = false;
-  const state = { ready: false, failed: false, message: "", where: null, clickedAt: performance.now(),
-                  firstFrameMs: 0, hashes: {}, bench: {} };
+  const state = { ready: false, failed: false, message: "", where: null, firstFrameMs: 0, hashes: {}, bench: {} };
   window.viewerState = state;
 
   function showMessage(text) {
@@ -67,7 +66,8 @@
         frames = m.frames;
         timeline.max = String(frames);
         state.ready = true;
-        state.firstFrameMs = performance.now() - state.clickedAt;
+        // Since the navigation began: the click on Watch.
+        state.firstFrameMs = performance.now();
         state.setupMs = m.setupMs;
         root.classList.add("ready");
         break;
@@ -78,7 +78,7 @@
         status.textContent = "Stage " + m.stage + " \u00b7 score " + m.score.toLocaleString("en-US");
         pauseButton.textContent = m.playing ? "\u275a\u275a" : "\u25b6";
         pauseButton.title = m.playing ? "pause (Space)" : "play (Space)";
-        speedLabel.textContent = (m.speed < 1 ? "\u00bc\u00bd".charAt(m.speed === 0.25 ? 0 : 1) : m.speed) + "\u00d7";
+        speedLabel.textContent = ({ 0.25: "\u00bc", 0.5: "\u00bd" }[m.speed] || String(m.speed)) + "\u00d7";
         if (m.sounds) play(m.sounds);
         break;
       case "hash":
