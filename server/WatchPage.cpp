@@ -211,7 +211,9 @@ TWatchAnswer RenderWatchPage(IScoreStore& store, TViewers& viewers, const std::s
     const std::string base = std::string(ViewerPath) + std::to_string(game.Rules) + "/" + hash + "/";
     a.Body = Page(
         title,
-        "<main id=\"viewer\" data-base=\"" + Html(base) + "\" data-record=\"" +
+        "<main id=\"viewer\" data-base=\"" + Html(base) +
+            "\" data-sounds=\"effect-0.wav,effect-1.wav,effect-2.wav,effect-3.wav,effect-4.wav,effect-5.wav,"
+            "effect-6.wav\" data-record=\"" +
             Html(std::string(RecordDownloadPath) + std::to_string(id) + ".rec") + "\">" + header +
             "<div id=\"stage\"><canvas id=\"screen\" width=\"800\" height=\"600\"></canvas>"
             "<div id=\"message\" role=\"alert\" hidden></div></div>"

@@ -44,12 +44,22 @@ add_custom_command(
   COMMENT "Building the viewer's engine for the browser (em++)"
   VERBATIM)
 
+# The sound effects as WAVE files, for the page to play.
+add_executable(zephyrion-web-waves ${CMAKE_SOURCE_DIR}/web/WaveFiles.cpp)
+target_link_libraries(zephyrion-web-waves PRIVATE zephyrion_waves)
+target_include_directories(zephyrion-web-waves PRIVATE ${CMAKE_SOURCE_DIR})
+set(WEB_SOUNDS ${CMAKE_BINARY_DIR}/web/sounds)
+add_custom_command(OUTPUT ${WEB_SOUNDS}/effect-0.wav
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${WEB_SOUNDS}
+  COMMAND zephyrion-web-waves ${WEB_SOUNDS}
+  DEPENDS zephyrion-web-waves)
+
 file(GLOB viewer_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/viewer/*)
 add_custom_command(
   OUTPUT ${VIEWER_DIR}/stamp
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/web/stage_viewer.py ${VIEWER_DIR} ${ZEPHYRION_RULES}
-    ${CMAKE_BINARY_DIR}/Data/Data.pp ${WEB_ENGINE_DIR}/viewer ${CMAKE_SOURCE_DIR}/web/viewer
-  DEPENDS ${WEB_ENGINE_DIR}/viewer/zephyrion-engine.js ${WEB_ENGINE_DIR}/viewer/zephyrion-engine.wasm
+    ${CMAKE_BINARY_DIR}/Data/Data.pp ${WEB_ENGINE_DIR}/viewer ${CMAKE_SOURCE_DIR}/web/viewer ${WEB_SOUNDS}
+  DEPENDS ${WEB_SOUNDS}/effect-0.wav ${WEB_ENGINE_DIR}/viewer/zephyrion-engine.js ${WEB_ENGINE_DIR}/viewer/zephyrion-engine.wasm
     ${viewer_files} ${CMAKE_SOURCE_DIR}/web/stage_viewer.py zephyrion_assets
   COMMENT "Staging the browser viewer for rules ${ZEPHYRION_RULES}"
   VERBATIM)

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Stages the browser viewer of one rules version for the score server:
-  stage_viewer.py OUT RULES PACK ENGINE_DIR VIEWER_SRC
+  stage_viewer.py OUT RULES PACK ENGINE_DIR VIEWER_SRC SOUNDS
 OUT gets the engine module (zephyrion-engine.js, .wasm), the page's scripts
-(VIEWER_SRC/*), and play.pack: the asset pack with only what the play screens
+(VIEWER_SRC/*), the sound effects (SOUNDS/effect-N.wav), and play.pack: the asset pack with only what the play screens
 draw (every game sheet and the heads-up display's menu sheets; the other menu
 sheets, the menus' own pictures, become 1 x 1 stand-ins, which keeps the
 download small). Each file gets a gzip copy (FILE.gz, made the same on every
@@ -15,7 +15,7 @@ import shutil
 import struct
 import sys
 
-OUT, RULES, PACK, ENGINE, SOURCE = sys.argv[1:6]
+OUT, RULES, PACK, ENGINE, SOURCE, SOUNDS = sys.argv[1:7]
 GAME_SHEETS = 60
 # The menu sheets the game draws (game/Hud.cpp: graphics/AssetPack.h's
 # SheetLevelMarker, SheetHudTop, SheetHudFrame, SheetHudRight,
@@ -57,9 +57,10 @@ with open(PACK, "rb") as f:
 for name in ("zephyrion-engine.js", "zephyrion-engine.wasm"):
     with open(os.path.join(ENGINE, name), "rb") as f:
         put(name, f.read())
-for name in sorted(os.listdir(SOURCE)):
-    with open(os.path.join(SOURCE, name), "rb") as f:
-        put(name, f.read())
+for folder in (SOURCE, SOUNDS):
+    for name in sorted(os.listdir(folder)):
+        with open(os.path.join(folder, name), "rb") as f:
+            put(name, f.read())
 # The files' hash goes into their addresses, so that they may be cached for good.
 digest = hashlib.sha256()
 for name in sorted(os.listdir(OUT)):

@@ -125,7 +125,7 @@ TEST_F(OnlineScores, ASentResultIsStoredAndShownOnTheWorldPage)
 
     // A score below zero is refused and nothing is stored.
     Game.Score = -40;
-    SendResult("NEG", Game.Score);
+    SendResult("NEG", Game.Score, record::GameRecorder.LastRecord());
     EXPECT_EQ(Server->Server->Store().Count(), 1);
 
     Game.Score = 40;

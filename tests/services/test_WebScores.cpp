@@ -8,6 +8,7 @@
 #include "fakes/Fakes.h"
 #include "game/Game.h"
 #include "main/Globals.h"
+#include "game/Rules.h"
 #include "record/Recorder.h"
 #include "services/Options.h"
 #include "services/WebScores.h"
@@ -201,7 +202,7 @@ public:
 TEST_F(SendResultTest, ARefusedRecordIsSentAgainAfterGrowingWaitsWithinTheRequestsTime)
 {
     // The last game's record, of the score sent.
-    record::GameRecorder.StartGame();
+    record::GameRecorder.StartGame(GameRulesVersion);
     const uint8_t keys[256] = {};
     record::GameRecorder.BeginFrame(keys, 1, 0);
     record::GameRecorder.EndFrame(1, 0);
