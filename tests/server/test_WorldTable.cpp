@@ -382,19 +382,24 @@ TEST(WorldTableView, NumbersHaveThousandsSeparatorsAndProvedGamesTheirStageLengt
     EXPECT_NE(html.find(">ANNA</a></td><td class=\"n\">1,234,567</td><td class=\"n\">7</td><td class=\"n s\">9:32</td>"
                         "<td class=\"w\"><span title=\"Norway\">Norway</span></td>"),
               std::string::npos);
-    EXPECT_NE(html.find("<td class=\"r\"><a href=\"" + record + "\" download=\"zephyrion-" + std::to_string(id) +
-                        ".rec\""),
+    // A proved game is watched in the page, and its record downloads.
+    const std::string watch = "/watch/" + std::to_string(id) + "?player=ANNA";
+    EXPECT_NE(html.find("<td class=\"r\"><a class=\"watch\" href=\"" + watch + "\""), std::string::npos);
+    EXPECT_NE(html.find("<a href=\"" + record + "\" download=\"zephyrion-" + std::to_string(id) + ".rec\""),
               std::string::npos);
     // An unproved result has no stage, length or record.
     EXPECT_NE(html.find(">BOB</a></td><td class=\"n\">1,000</td><td class=\"n\">&ndash;</td><td class=\"n s\">&ndash;"
                         "</td><td class=\"w\"><span title=\"Norway\">Norway</span></td>"),
               std::string::npos);
     EXPECT_EQ(html.find("/record/" + std::to_string(data.Rows[1].Id) + ".rec"), std::string::npos);
+    EXPECT_EQ(html.find("/watch/" + std::to_string(data.Rows[1].Id)), std::string::npos);
     const std::string json = RenderTableJson(data);
-    EXPECT_NE(json.find("\"verified\":true,\"stage\":7,\"frames\":36608,\"record\":\"" + record + "\"}"),
+    EXPECT_NE(json.find("\"verified\":true,\"stage\":7,\"frames\":36608,\"record\":\"" + record + "\",\"watch\":\"" +
+                        watch + "\"}"),
               std::string::npos)
         << json;
-    EXPECT_NE(json.find("\"verified\":false,\"stage\":0,\"frames\":0,\"record\":null}"), std::string::npos);
+    EXPECT_NE(json.find("\"verified\":false,\"stage\":0,\"frames\":0,\"record\":null,\"watch\":null}"),
+              std::string::npos);
 }
 
 TEST(WorldTableView, APlayersPageShowsTheirBestGameAndTheirHistoryNewestFirst)

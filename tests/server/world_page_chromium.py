@@ -413,8 +413,12 @@ try:
     check_fits(browser, "the proved results at 1280 px")
     browser.screenshot("world-page-proved-desktop.png")
 
-    # Each proved result's record downloads as itself.
-    links = browser.js("[...document.querySelectorAll('#scores td.r a')].map(a => [a.getAttribute('href'), a.download])")
+    # Each proved result's record downloads as itself (and is watched in the
+    # page: tests/web/viewer_chromium.py).
+    watched = browser.js("document.querySelectorAll('#scores td.r a.watch').length")
+    if watched != 3:
+        fail(f"not every proved row offers to watch its game: {watched}")
+    links = browser.js("[...document.querySelectorAll('#scores td.r a:not(.watch)')].map(a => [a.getAttribute('href'), a.download])")
     if len(links) != 3:
         fail(f"not every proved row links its record: {links}")
     for (href, download), (name, _, _, want) in zip(links, proofs):
