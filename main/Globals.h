@@ -42,6 +42,11 @@ extern TGame* CurrentGame;   // none before the first game
 extern uint32_t AnimCounter; // intro and bonus-page animation counter
 extern bool ExitConfirmed;
 
+// The shell's state above, the input state and the options as at the
+// program's start: each new main window starts from it (the window is the
+// program; tests make one window after another).
+void ResetShellState();
+
 // The state machine's handler of a confirmed choice.
 void ApplyMenuChoice();
 
