@@ -19,7 +19,7 @@ OUT, RULES, PACK, ENGINE, SOURCE, SOUNDS = sys.argv[1:7]
 GAME_SHEETS = 60
 # The menu sheets the game draws (game/Hud.cpp: graphics/AssetPack.h's
 # SheetLevelMarker, SheetHudTop, SheetHudFrame, SheetHudRight,
-# SheetMegaSkullIcon, SheetMegaBombIcon); tests/web/play_pack_sheets.sh checks
+# SheetMegaSkullIcon, SheetMegaBombIcon); tests/web/play_pack_sheets.py checks
 # the game draws no other.
 PLAY_MENU_SHEETS = {7, 20, 21, 22, 39, 40}
 STAND_IN = (b"BM" + struct.pack("<IHHI", 58, 0, 0, 54) +
