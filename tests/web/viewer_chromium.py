@@ -232,6 +232,8 @@ def read(path):
         return f.read()
 
 
+for old in glob.glob(os.path.join(ARTIFACTS, "differs-*.png")):
+    os.remove(old)
 folder = tempfile.mkdtemp(prefix="zephyrion-viewer-test-")
 server = browser = None
 try:
