@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <ctime>
@@ -184,8 +185,10 @@ TScoreServer::TScoreServer(const TServerOptions& options)
     limits.SessionSeconds = Options.SessionSeconds;
     limits.Connections = Options.DatabaseConnections > 0 ? Options.DatabaseConnections : static_cast<int>(threads) + 1;
     Table = OpenScoreStore(Options.Database, limits);
-    Checker = std::make_unique<TRecordCheck>(*Table, Options.RecordQueue, Options.SubmissionsPerMinute,
-                                             Options.SubmissionBurst);
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    Checker = std::make_unique<TRecordCheck>(
+        *Table, Options.CheckWorkers < 0 ? cores : static_cast<unsigned>(Options.CheckWorkers),
+        Options.CheckLeaseSeconds, Options.SubmissionsPerMinute, Options.SubmissionBurst);
 
     const int listener = OpenListener(Options.Bind, Options.Port, BoundPort);
     if (Options.SiteAddress.empty())
