@@ -81,7 +81,7 @@ std::string Database(const std::string& folder)
     if (!pg || !*pg)
         return folder + "/scores.db";
     PGconn* c = PQconnectdb(pg);
-    PQclear(PQexec(c, "TRUNCATE results, sessions RESTART IDENTITY")); // fails harmlessly before the first server
+    PQclear(PQexec(c, "TRUNCATE results, sessions, proofs, tally, countries RESTART IDENTITY")); // fails harmlessly before the first server
     PQfinish(c);
     return pg;
 }
@@ -232,7 +232,7 @@ std::unique_ptr<scores::IScoreStore> EmptyStore()
         return scores::OpenScoreStore(":memory:");
     auto store = scores::OpenScoreStore(pg);
     PGconn* c = PQconnectdb(pg);
-    PQclear(PQexec(c, "TRUNCATE results, sessions RESTART IDENTITY"));
+    PQclear(PQexec(c, "TRUNCATE results, sessions, proofs, tally, countries RESTART IDENTITY"));
     PQfinish(c);
     return store;
 }
