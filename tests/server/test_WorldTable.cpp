@@ -29,7 +29,7 @@ std::unique_ptr<IScoreStore> EmptyStore(const TStoreLimits& limits = {})
         return OpenScoreStore(":memory:", limits);
     auto store = OpenScoreStore(pg, limits);
     PGconn* c = PQconnectdb(pg);
-    PGresult* r = PQexec(c, "TRUNCATE results, sessions RESTART IDENTITY");
+    PGresult* r = PQexec(c, "TRUNCATE results, sessions, proofs, tally, countries RESTART IDENTITY");
     EXPECT_EQ(PQresultStatus(r), PGRES_COMMAND_OK) << PQerrorMessage(c);
     PQclear(r);
     PQfinish(c);
