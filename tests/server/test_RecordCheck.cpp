@@ -6,6 +6,12 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <libpq-fe.h>
+#include <sqlite3.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -36,7 +42,117 @@
 namespace fs = std::filesystem;
 using namespace record;
 
+extern char** environ;
+
 namespace {
+
+// The server program itself, on a table, with its options; its port read
+// from the line it prints when it serves.
+struct TProgram {
+    pid_t Pid = 0;
+    int Port = 0;
+    int Output = -1;
+};
+
+TProgram StartProgram(const std::string& database, std::vector<std::string> options)
+{
+    TProgram p;
+    int out[2];
+    if (pipe(out) != 0)
+        return p;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    std::vector<std::string> args = {ZEPHYRION_SCORES_PROGRAM, "--port", "0", "--db", database};
+    args.insert(args.end(), options.begin(), options.end());
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const int spawned = posix_spawn(&p.Pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    if (spawned != 0) {
+        close(out[0]);
+        p.Pid = 0;
+        return p;
+    }
+    p.Output = out[0];
+    std::string line;
+    char c = 0;
+    while (line.find('\n') == std::string::npos && read(p.Output, &c, 1) == 1)
+        line += c;
+    const size_t at = line.find("127.0.0.1:");
+    if (at != std::string::npos)
+        p.Port = std::atoi(line.c_str() + at + 10);
+    return p;
+}
+
+void EndProgram(TProgram& p, int signal)
+{
+    if (p.Pid > 0) {
+        kill(p.Pid, signal);
+        waitpid(p.Pid, nullptr, 0);
+    }
+    if (p.Output >= 0)
+        close(p.Output);
+    p = TProgram{};
+}
+
+// Results of these names verified in the server's JSON list (all results).
+int VerifiedOf(int port, const std::string& prefix)
+{
+    httplib::Client client("127.0.0.1", port);
+    client.set_read_timeout(5, 0);
+    auto page = client.Get("/scores.json?unverified=1");
+    if (!page || page->status != 200)
+        return -1;
+    int n = 0;
+    const std::string name = "\"name\":\"" + prefix;
+    for (size_t at = page->body.find(name); at != std::string::npos; at = page->body.find(name, at + 1)) {
+        const size_t end = page->body.find('}', at);
+        n += page->body.substr(at, end - at).find("\"verified\":true") != std::string::npos;
+    }
+    return n;
+}
+
+// Records a worker holds and has not judged yet, read from the table itself.
+int64_t HeldRecords(const std::string& database)
+{
+    const char* sql = "SELECT count(*) FROM proofs WHERE state = 0 AND taken_until > 0";
+    int64_t n = -1;
+    if (scores::IsPostgresAddress(database)) {
+        PGconn* c = PQconnectdb(database.c_str());
+        PGresult* r = PQexec(c, sql);
+        if (PQresultStatus(r) == PGRES_TUPLES_OK)
+            n = std::atoll(PQgetvalue(r, 0, 0));
+        PQclear(r);
+        PQfinish(c);
+        return n;
+    }
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
+            n = sqlite3_column_int64(s, 0);
+        sqlite3_finalize(s);
+    }
+    sqlite3_close(db);
+    return n;
+}
+
+// Waits (polling, within the page rate) until `want` of them are verified.
+int WaitForVerified(int port, const std::string& prefix, int want, int seconds)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    int n = VerifiedOf(port, prefix);
+    while (n < want && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        n = VerifiedOf(port, prefix);
+    }
+    return n;
+}
 
 // Passes requests on and keeps their addresses.
 class CountingHttp : public IHttpClient {
@@ -121,9 +237,7 @@ protected:
         Platform.Http = &P.Http;
         delete Http;
         ScoreServerAddress = SavedRoot;
-        Server->Stop();
-        Thread.join();
-        Server.reset();
+        StopServer();
         GameRecorder.Uninstall();
         GameRecorder.ClearLastRecord();
         delete CurrentGame;
@@ -134,6 +248,15 @@ protected:
         ConfigFileName = SavedConfig;
         GameOptions = TOptions{};
         fs::remove_all(Folder);
+    }
+
+    void StopServer()
+    {
+        if (!Server)
+            return;
+        Server->Stop();
+        Thread.join();
+        Server.reset();
     }
 
     // A pilot that fires and drifts for `seconds` of play, then leaves
@@ -684,4 +807,47 @@ TEST_F(RecordCheck, OtherRequestsAreServedWhileRecordsArePlayed)
     WaitForTheWorkers();
     for (size_t i = 0; i < games.size(); ++i)
         EXPECT_TRUE(ResultOf("P" + std::to_string(i))->Verified) << i;
+}
+
+// Records queued at a server that is killed (SIGKILL) before checking them,
+// then at one killed mid-check: after a restart every one is verified, each
+// result stored once.
+TEST_F(RecordCheck, ProofsSurviveAServerKilledMidCheck)
+{
+    const std::string database = Database(Folder);
+    StopServer();
+    constexpr int Games = 5;
+    std::vector<std::pair<int32_t, std::vector<uint8_t>>> games(Games);
+    for (int i = 0; i < Games; ++i)
+        games[i].second = Play(static_cast<uint32_t>(200 + i), 60 + 20 * i, games[i].first);
+
+    // Queued at a server with no worker, which is then killed.
+    TProgram first = StartProgram(database, {"--check-workers", "0"});
+    ASSERT_GT(first.Port, 0) << "the server program did not start";
+    for (int i = 0; i < Games; ++i) {
+        const auto [status, text] = SendWithRecord(games[i].first, Bytes(games[i].second), true,
+                                                   "KEPT" + std::to_string(i), first.Port);
+        EXPECT_EQ(status, 202) << text;
+    }
+    EXPECT_EQ(VerifiedOf(first.Port, "KEPT"), 0);
+    EndProgram(first, SIGKILL);
+
+    // A server with one worker, killed while it checks a record.
+    TProgram second = StartProgram(database, {"--check-workers", "1", "--check-lease", "2"});
+    ASSERT_GT(second.Port, 0);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (HeldRecords(database) < 1 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EndProgram(second, SIGKILL);
+    EXPECT_GE(HeldRecords(database), 1) << "the server was not killed mid-check";
+
+    // After the restart, every one is verified, once.
+    TProgram third = StartProgram(database, {"--check-lease", "2"});
+    ASSERT_GT(third.Port, 0);
+    EXPECT_EQ(WaitForVerified(third.Port, "KEPT", Games, 120), Games);
+    httplib::Client client("127.0.0.1", third.Port);
+    auto all = client.Get("/scores.json?unverified=1");
+    ASSERT_TRUE(all && all->status == 200);
+    EXPECT_NE(all->body.find("\"total\":" + std::to_string(Games) + ","), std::string::npos) << all->body;
+    EndProgram(third, SIGTERM);
 }
