@@ -192,6 +192,23 @@ std::string BuildPayload(const std::string& name, int32_t score, const std::stri
     return payload;
 }
 
+namespace {
+// A busy server (its queue full, too many at once) or a lost connection gets
+// the record again a little later.
+void PostRecord(IHttpClient& http, const std::string& bytes)
+{
+    std::string ignored;
+    const uint32_t start = GetTickCount();
+    uint32_t wait = RecordFirstWaitMs;
+    for (int tries = 1; !http.Post(RecordAddress(), bytes, ignored) && tries < RecordTries; ++tries) {
+        if (GetTickCount() - start + wait > RecordSendingMs)
+            break;
+        Sleep(wait);
+        wait *= 2;
+    }
+}
+} // namespace
+
 bool SendResult(const std::string& name, int32_t score)
 {
     IHttpClient* http = Platform.Http;
@@ -208,18 +225,7 @@ bool SendResult(const std::string& name, int32_t score)
     const std::vector<uint8_t>& last = record::GameRecorder.LastRecord();
     record::TGameRecord game;
     if (stored && TakesRecords(response) && !last.empty() &&
-        record::DecodeRecord(last, game) == record::TReadStatus::Ok && game.End.Score == score) {
-        // A busy server (its queue full, too many at once) or a lost
-        // connection gets the record again a little later.
-        const std::string bytes(last.begin(), last.end());
-        const uint32_t start = GetTickCount();
-        uint32_t wait = RecordFirstWaitMs;
-        for (int tries = 1; !http->Post(RecordAddress(), bytes, ignored) && tries < RecordTries; ++tries) {
-            if (GetTickCount() - start + wait > RecordSendingMs)
-                break;
-            Sleep(wait);
-            wait *= 2;
-        }
-    }
+        record::DecodeRecord(last, game) == record::TReadStatus::Ok && game.End.Score == score)
+        PostRecord(*http, std::string(last.begin(), last.end()));
     return true;
 }
