@@ -51,10 +51,7 @@ void TForm1::FormCreate()
         FormCreate();
         ApplyConfig();
         InitInput();
-        if (GameOptions.MusicOn)
-            PlayMusic("1.xm");
-        else
-            StopMusic();
+        PlayMusic(TMusicModule::Menus);
         return;
     }
     // Re-creation: a new display for the mode in the options, the pictures
@@ -139,10 +136,7 @@ void TForm1::ApplicationEvents1Activate()
     FormActive = -1;
     MouseMode = -1;
     Platform.Keyboard->Acquire();
-    if (GameOptions.MusicOn)
-        PlayMusic(GameState == StatePlaying || GameState == StatePaused ? "2.xm" : "1.xm");
-    else
-        StopMusic();
+    PlayMusic(GameState == StatePlaying || GameState == StatePaused ? TMusicModule::Play : TMusicModule::Menus);
 }
 
 void TForm1::ApplicationEvents1Deactivate()
