@@ -322,7 +322,7 @@ void TForm1::RunFrame()
 
     if (PrimarySurface) {
         if (GameOptions.Windowed)
-            PrimarySurface->Blt(&PresentDestRect, BackBuffer, &PresentSourceRect, DDBLT_WAIT);
+            PrimarySurface->Blt(nullptr, BackBuffer, &PresentSourceRect, DDBLT_WAIT);
         else
             PrimarySurface->Blt(nullptr, BackBuffer, nullptr, DDBLT_WAIT);
     }

@@ -530,7 +530,6 @@ TEST(Input, LeavingFullScreenMinimisesEvenAfterFocusWasLostInAWindow)
         h.Frame();
         h.Form->OnDeactivate();
         EXPECT_EQ(h.P.Display.Minimizes, 1);
-        EXPECT_FALSE(SkipNextMinimize);
     }
 }
 

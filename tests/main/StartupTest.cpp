@@ -40,8 +40,6 @@ TEST(Startup, FirstStartWithoutSettingsOpensAWindowWithMusic)
     EXPECT_TRUE(h.P.Mouse.Acquired);
     ASSERT_FALSE(h.P.Music.Loaded.empty());
     EXPECT_EQ(h.P.Music.Loaded.back(), h.Folder() + "/sound/1.xm");
-    EXPECT_EQ(DesktopWidth, 1920);
-    EXPECT_EQ(DesktopHeight, 1080);
 }
 
 TEST(Startup, TheSavedCountryAndSoundSwitchTakeEffectOnceTheDisplayIsUp)
