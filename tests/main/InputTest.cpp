@@ -289,6 +289,7 @@ TEST(Input, AltEnterSwitchesTheDisplayModeInEveryState)
         const int unacquires = h.P.Keyboard.UnacquireCount;
         h.Key(VK_RETURN, true);
         EXPECT_FALSE(GameOptions.Windowed);
+        ASSERT_FALSE(h.P.Display.ModeSets.empty());
         EXPECT_FALSE(h.P.Display.ModeSets.back());
         EXPECT_EQ(h.P.Clock.Slept - slept, 300u);
         EXPECT_EQ(h.P.Keyboard.UnacquireCount, unacquires + 1);

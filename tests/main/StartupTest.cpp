@@ -67,6 +67,7 @@ TEST(Startup, SavedFullScreenModeIsTheFirstMode)
 {
     THarness h({false});
     EXPECT_FALSE(GameOptions.Windowed);
+    ASSERT_FALSE(h.P.Display.ModeSets.empty());
     EXPECT_FALSE(h.P.Display.ModeSets.back());
     h.Frame();
     EXPECT_EQ(h.P.Display.Presents, 1);
@@ -80,6 +81,7 @@ TEST(Startup, MaximiseGoesFullScreenAndKeepsEverythingElse)
     TDDBtnCollection* widgets = MainMenuButtons;
     h.Form->OnMaximize();
     EXPECT_FALSE(GameOptions.Windowed);
+    ASSERT_FALSE(h.P.Display.ModeSets.empty());
     EXPECT_FALSE(h.P.Display.ModeSets.back());
     EXPECT_EQ(MainMenuButtons, widgets);
     EXPECT_EQ(MainMenuButtons->Selected, 3);
