@@ -118,6 +118,7 @@ TEST(WorldTableStore, OldResultsAreForgottenAndTheVerifiedMarkIsKept)
     proved.Verified = true;
     store->Add(proved);
     const auto rows = store->Best(10);
+    ASSERT_EQ(rows.size(), 5u);
     EXPECT_TRUE(rows.back().Verified);
     EXPECT_FALSE(rows.front().Verified);
 }
