@@ -22,7 +22,7 @@ namespace {
 enum class TChoice : uint8_t {
     Nothing,          // no change (the click sound may still play)
     GoTo,             // GameState := Target
-    NewGame,          // music "2.xm", a new TGame, StatePlaying
+    NewGame,          // the game's music, a new TGame, StatePlaying
     WebSite,          // the publisher's web site in the browser
     WorldTable,       // the world high-score page in the browser
     ClearTableAsk,    // the clear-table dialog over the frozen table
@@ -323,7 +323,7 @@ void TForm1::RunFrame()
 
     if (PrimarySurface) {
         if (GameOptions.Windowed)
-            PrimarySurface->Blt(&PresentDestRect, BackBuffer, &PresentSourceRect, DDBLT_WAIT);
+            PrimarySurface->Blt(nullptr, BackBuffer, &PresentSourceRect, DDBLT_WAIT);
         else
             PrimarySurface->Blt(nullptr, BackBuffer, nullptr, DDBLT_WAIT);
     }
@@ -367,8 +367,7 @@ void Perform(TForm1& form, const TChoiceRow& choice)
         GameState = choice.Target;
         break;
     case TChoice::NewGame:
-        if (GameOptions.MusicOn)
-            PlayMusic("2.xm");
+        PlayMusic(TMusicModule::Play);
         GameState = StatePlaying;
         delete CurrentGame;
         CurrentGame = nullptr;
@@ -390,10 +389,7 @@ void Perform(TForm1& form, const TChoiceRow& choice)
         break;
     case TChoice::ToggleMusic:
         GameOptions.MusicOn = !GameOptions.MusicOn;
-        if (GameOptions.MusicOn)
-            PlayMusic("1.xm");
-        else
-            StopMusic();
+        PlayMusic(TMusicModule::Menus);
         break;
     case TChoice::ToggleSound:
         SetSoundOn(!GameOptions.SoundOn);

@@ -103,6 +103,12 @@ int main(int argc, char** argv)
         {"--keep-days", "N", "forget results older than this (default 0: keep them all)", Whole(o.KeepDays, 0, 1e6)},
         {"--db-connections", "N", "PostgreSQL connections (default: event loops + 1)",
          Whole(o.DatabaseConnections, 0, 1000)},
+        {"--check-workers", "N", "threads checking game records (default: one per core; 0: none, another "
+                                 "server sharing the database checks them)",
+         Whole(o.CheckWorkers, 0, 256)},
+        {"--check-lease", "S", "seconds a record being checked is held before another worker may take it "
+                               "again (default 120)",
+         Whole(o.CheckLeaseSeconds, 1, 86400)},
     };
     auto usage = [&](std::FILE* out) {
         std::fprintf(out, "usage: zephyrion-scores [options]\n");

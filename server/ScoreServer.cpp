@@ -360,8 +360,10 @@ TScoreServer::TScoreServer(const TServerOptions& options)
     limits.Connections = Options.DatabaseConnections > 0 ? Options.DatabaseConnections : static_cast<int>(threads) + 1;
     Table = OpenScoreStore(Options.Database, limits);
     ViewerFiles = std::make_unique<TViewers>(Options.Viewers);
-    Checker = std::make_unique<TRecordCheck>(*Table, Options.RecordQueue, Options.SubmissionsPerMinute,
-                                             Options.SubmissionBurst);
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    Checker = std::make_unique<TRecordCheck>(
+        *Table, Options.CheckWorkers < 0 ? cores : static_cast<unsigned>(Options.CheckWorkers),
+        Options.CheckLeaseSeconds, Options.SubmissionsPerMinute, Options.SubmissionBurst);
 
     TConnectionGuard::TLimits guardLimits;
     guardLimits.Connections = Options.MaxConnections;
@@ -502,9 +504,16 @@ std::optional<TScoreServer::TAnswer> RefuseUpload(TScoreServer& server, MHD_Conn
     const std::string session = SessionOf(c);
     if (session.empty())
         return Refuse(403, "ask for the version first, then send the result, then its record");
-    if (!server.Store().UnprovedOfSession(session))
+    TStoredResult sent;
+    switch (server.Store().ResultOfSession(session, sent)) {
+    case TLookup::Found:
+        return std::nullopt; // the record check says the rest
+    case TLookup::None:
         return Refuse(403, "no result of this session waits for a record: send the result first");
-    return std::nullopt;
+    case TLookup::Failed:
+        break;
+    }
+    return Refuse(503, "the table is busy, try again", 10);
 }
 
 // A request carries a body: a length above zero, or a chunked one.

@@ -65,8 +65,11 @@ struct TServerOptions {
     int64_t ScoreCeiling = DefaultScoreCeiling;
     int KeepDays = 0;          // 0: results are kept for ever
     bool ForwardedFor = false; // behind a proxy: the client is the last X-Forwarded-For address
-    // Game records (RecordCheck.h): uploads waiting behind the one being played.
-    size_t RecordQueue = 16;
+    // Game records (RecordCheck.h): threads checking queued records (-1: one
+    // per core; 0: none, another server checks them), and how long one may
+    // hold a record before another takes it again.
+    int CheckWorkers = -1;
+    int64_t CheckLeaseSeconds = 120;
     int DatabaseConnections = 0; // PostgreSQL; 0: one per event loop and one more
     // The table's pages are read and made on these threads, never on the
     // event loops (a slow read holds up only the pages waiting for it).

@@ -191,6 +191,23 @@ std::string BuildPayload(const std::string& name, int32_t score, const std::stri
     return payload;
 }
 
+namespace {
+// A busy server (its queue full, too many at once) or a lost connection gets
+// the record again a little later.
+void PostRecord(IHttpClient& http, const std::string& bytes)
+{
+    std::string ignored;
+    const uint32_t start = GetTickCount();
+    uint32_t wait = RecordFirstWaitMs;
+    for (int tries = 1; !http.Post(RecordAddress(), bytes, ignored) && tries < RecordTries; ++tries) {
+        if (GetTickCount() - start + wait > RecordSendingMs)
+            break;
+        Sleep(wait);
+        wait *= 2;
+    }
+}
+} // namespace
+
 bool SendResult(const std::string& name, int32_t score, const std::vector<uint8_t>& record)
 {
     IHttpClient* http = Platform.Http;
@@ -206,18 +223,7 @@ bool SendResult(const std::string& name, int32_t score, const std::vector<uint8_
     // the server takes records (an old server is never sent a third request).
     record::TGameRecord game;
     if (stored && TakesRecords(response) && !record.empty() &&
-        record::DecodeRecord(record, game) == record::TReadStatus::Ok && game.End.Score == score) {
-        // A busy server (its queue full, too many at once) or a lost
-        // connection gets the record again a little later.
-        const std::string bytes(record.begin(), record.end());
-        const uint32_t start = GetTickCount();
-        uint32_t wait = RecordFirstWaitMs;
-        for (int tries = 1; !http->Post(RecordAddress(), bytes, ignored) && tries < RecordTries; ++tries) {
-            if (GetTickCount() - start + wait > RecordSendingMs)
-                break;
-            Sleep(wait);
-            wait *= 2;
-        }
-    }
+        record::DecodeRecord(record, game) == record::TReadStatus::Ok && game.End.Score == score)
+        PostRecord(*http, std::string(record.begin(), record.end()));
     return true;
 }

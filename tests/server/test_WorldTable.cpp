@@ -29,7 +29,7 @@ std::unique_ptr<IScoreStore> EmptyStore(const TStoreLimits& limits = {})
         return OpenScoreStore(":memory:", limits);
     auto store = OpenScoreStore(pg, limits);
     PGconn* c = PQconnectdb(pg);
-    PGresult* r = PQexec(c, "TRUNCATE results, sessions RESTART IDENTITY");
+    PGresult* r = PQexec(c, "TRUNCATE results, sessions, proofs, tally, countries RESTART IDENTITY");
     EXPECT_EQ(PQresultStatus(r), PGRES_COMMAND_OK) << PQerrorMessage(c);
     PQclear(r);
     PQfinish(c);
@@ -118,6 +118,7 @@ TEST(WorldTableStore, OldResultsAreForgottenAndTheVerifiedMarkIsKept)
     proved.Verified = true;
     store->Add(proved);
     const auto rows = store->Best(10);
+    ASSERT_EQ(rows.size(), 5u);
     EXPECT_TRUE(rows.back().Verified);
     EXPECT_FALSE(rows.front().Verified);
 }
