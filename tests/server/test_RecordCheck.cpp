@@ -584,8 +584,9 @@ TEST_F(RecordCheck, BadRecordsAreRefusedAndTheResultStaysUnproved)
         const std::string name = "BAD" + std::to_string(n++);
         const auto [status, text] = SendWithRecord(c.Sent, c.Record, true, name);
         EXPECT_EQ(status, c.Status) << text;
-        if (c.Status != 202)
+        if (c.Status != 202) {
             EXPECT_NE(text.find(c.Says), std::string::npos) << text;
+        }
     }
     WaitForTheWorkers();
     n = 0;
@@ -653,8 +654,9 @@ TEST_F(RecordCheck, EveryWayARecordIsJudgedWrongHasItsReason)
         SCOPED_TRACE(c.What);
         const scores::TProofVerdict v = scores::TRecordCheck::Judge(c.Sent, c.Record);
         EXPECT_EQ(v.Verified, c.Status == 200) << v.Reason;
-        if (c.Status != 200)
+        if (c.Status != 200) {
             EXPECT_EQ(v.Status, c.Status);
+        }
         EXPECT_NE(v.Reason.find(c.Says), std::string::npos) << v.Reason;
     }
     const scores::TProofVerdict v = scores::TRecordCheck::Judge(score, Bytes(genuine));
@@ -732,8 +734,9 @@ TEST_F(RecordCheck, OneRecordProvesOneResult)
         SCOPED_TRACE(c.What);
         const auto [status, text] = SendWithRecord(c.Sent, c.Record, true, "THIEF" + std::to_string(n++));
         EXPECT_EQ(status, c.Status) << text;
-        if (c.Status != 202)
+        if (c.Status != 202) {
             EXPECT_NE(text.find(c.Says), std::string::npos) << text;
+        }
     }
     WaitForTheWorkers();
     n = 0;
