@@ -426,17 +426,22 @@ TEST(WorldTableProof, ThePageShowsProvedResultsAndTheOthersOnlyWhenAskedMarked)
     }
     const std::string proved = RenderTableHtml(LoadTable(*store, ReadTableView("", "", "")));
     EXPECT_EQ(proved.find("ANNA"), std::string::npos);
-    EXPECT_NE(proved.find("<tr><td class=\"n\">1</td><td>BOB</td>"), std::string::npos);
+    EXPECT_NE(proved.find("<tr><td class=\"n\">1</td><td><a href=\"/cgi/version.pl?prg=Zephyrion&amp;show&amp;type=0&amp;"
+                          "player=BOB\">BOB</a></td>"),
+              std::string::npos);
     EXPECT_NE(proved.find("href=\"/cgi/version.pl?prg=Zephyrion&amp;show&amp;type=0&amp;unverified=1\""),
               std::string::npos);
     const TTableData all = LoadTable(*store, ReadTableView("", "DORA", "", true));
     const std::string marked = RenderTableHtml(all);
-    EXPECT_NE(marked.find("<tr class=\"unverified\" title=\"not proved by a game record\"><td class=\"n\">1</td>"
-                          "<td>ANNA</td>"),
+    const std::string player = "<td><a href=\"/cgi/version.pl?prg=Zephyrion&amp;show&amp;type=0&amp;player=";
+    EXPECT_NE(marked.find("<tr class=\"unverified\" title=\"not proved by a game record\"><td class=\"n\">1</td>" +
+                          player + "ANNA&amp;unverified=1\">ANNA</a></td>"),
               std::string::npos);
-    EXPECT_NE(marked.find("<tr><td class=\"n\">2</td><td>BOB</td>"), std::string::npos);
+    EXPECT_NE(marked.find("<tr><td class=\"n\">2</td>" + player + "BOB&amp;unverified=1\">BOB</a></td>"),
+              std::string::npos);
     EXPECT_NE(marked.find("<tr class=\"me unverified\" id=\"me\" title=\"not proved by a game record\">"
-                          "<td class=\"n\">4</td><td>DORA</td>"),
+                          "<td class=\"n\">4</td>" +
+                          player + "DORA&amp;unverified=1\">DORA</a></td>"),
               std::string::npos);
     EXPECT_NE(marked.find("<input type=\"hidden\" name=\"unverified\" value=\"1\">"), std::string::npos);
     const std::string json = RenderTableJson(all);
