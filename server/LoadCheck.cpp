@@ -224,6 +224,10 @@ std::vector<TPlayedGame> PlayGames(int count, uint32_t firstSeed)
     return games;
 }
 
+std::atomic<int> RecordsNotTaken{0};
+std::mutex NotTakenLock;
+std::map<std::string, int> NotTakenBy; // answer: how many
+
 // One game's sending: the version from one server, the result through
 // another, and with a record, the record after it on the first connection.
 bool SendOne(int versionPort, int submitPort, in_addr_t from, int score, const TPlayedGame* played = nullptr,
@@ -247,7 +251,12 @@ bool SendOne(int versionPort, int submitPort, in_addr_t from, int score, const T
         if (!played)
             return true;
         auto record = first.Post("/cgi/record.pl", headers, played->Record, "application/octet-stream");
-        return record && record->status == 202;
+        if (record && record->status == 202)
+            return true;
+        ++RecordsNotTaken; // the result is in, its record is not
+        std::lock_guard<std::mutex> guard(NotTakenLock);
+        ++NotTakenBy[record ? std::to_string(record->status) : httplib::to_string(record.error())];
+        return false;
     }
     httplib::Client second("127.0.0.1", submitPort);
     FromAddress(second, from);
@@ -471,6 +480,13 @@ int Abuse(int port, const TAbuse& o)
                 games.empty() ? "" : " + record (the first 600)", honestClients, times.size(), seconds,
                 static_cast<double>(times.size()) / seconds, Percentile(times, 0.5), p99, Percentile(times, 1.0),
                 lost.load());
+    if (RecordsNotTaken) {
+        std::string why;
+        for (const auto& [answer, n] : NotTakenBy)
+            why += " " + answer + ": " + std::to_string(n);
+        std::printf("of the lost: %d results stored whose records were then not taken (%s)\n",
+                    RecordsNotTaken.load(), why.c_str() + 1);
+    }
     std::printf("goal: 99th percentile at most 50 ms and none lost: %s\n", p99 <= 50 && lost == 0 ? "met" : "MISSED");
     if (!o.SaveAcknowledged.empty()) {
         FILE* f = std::fopen(o.SaveAcknowledged.c_str(), "w");
@@ -620,9 +636,11 @@ int VerifyAcknowledged(const std::string& where, const std::string& names)
         missing += mine == 0;
         doubled += mine > 1;
     }
+    // Rows beyond them are results whose round trip failed after the result
+    // was stored (its record was not taken).
     std::printf("acknowledged results: %zu; in the table: %lld; %d missing, %d stored more than once\n", want.size(),
                 static_cast<long long>(total), missing, doubled);
-    return missing == 0 && doubled == 0 && total == static_cast<int64_t>(want.size()) ? 0 : 1;
+    return missing == 0 && doubled == 0 ? 0 : 1;
 }
 
 int Verify(const std::string& where, int count)

@@ -12,8 +12,8 @@
 #    the version request, the result and the record of a game of its own:
 #    every answer, every record verified (goal: within a minute), and the
 #    records checked a second with every core working;
-# 4. on a table of ROWS results (default 1,000,000, made first: about a
-#    minute): honest players sending version, result and record while 2,000
+# 4. on a table of ROWS results (default 1,000,000, made first: a few
+#    minutes): honest players sending version, result and record while 2,000
 #    slow connections from 125 addresses trickle a byte every 5 s, a flood of
 #    20,000 version requests and 40 name searches a second run beside them;
 #    then every acknowledged result is checked as stored once.

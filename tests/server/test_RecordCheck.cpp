@@ -819,10 +819,10 @@ TEST_F(RecordCheck, ProofsSurviveAServerKilledMidCheck)
 {
     const std::string database = Database(Folder);
     StopServer();
-    constexpr int Games = 5;
+    constexpr int Games = 8;
     std::vector<std::pair<int32_t, std::vector<uint8_t>>> games(Games);
     for (int i = 0; i < Games; ++i)
-        games[i].second = Play(static_cast<uint32_t>(200 + i), 60 + 20 * i, games[i].first);
+        games[i].second = Play(static_cast<uint32_t>(200 + i), 120 + 20 * i, games[i].first);
 
     // Queued at a server with no worker, which is then killed.
     TProgram first = StartProgram(database, {"--check-workers", "0"});
@@ -835,14 +835,19 @@ TEST_F(RecordCheck, ProofsSurviveAServerKilledMidCheck)
     EXPECT_EQ(VerifiedOf(first.Port, "KEPT"), 0);
     EndProgram(first, SIGKILL);
 
-    // A server with one worker, killed while it checks a record.
-    TProgram second = StartProgram(database, {"--check-workers", "1", "--check-lease", "2"});
-    ASSERT_GT(second.Port, 0);
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (HeldRecords(database) < 1 && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    EndProgram(second, SIGKILL);
-    EXPECT_GE(HeldRecords(database), 1) << "the server was not killed mid-check";
+    // A server with one worker, killed while it checks a record (tried
+    // again when the kill came between two records).
+    bool midCheck = false;
+    for (int attempt = 0; attempt < 6 && !midCheck; ++attempt) {
+        TProgram second = StartProgram(database, {"--check-workers", "1", "--check-lease", "2"});
+        ASSERT_GT(second.Port, 0);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (HeldRecords(database) < 1 && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EndProgram(second, SIGKILL);
+        midCheck = HeldRecords(database) >= 1;
+    }
+    EXPECT_TRUE(midCheck) << "the server was never killed mid-check";
 
     // After the restart, every one is verified, once.
     TProgram third = StartProgram(database, {"--check-lease", "2"});
