@@ -598,6 +598,14 @@ public:
     std::optional<TProofJob> TakeProof(int64_t now, int64_t leaseSeconds) override
     {
         std::lock_guard<std::mutex> guard(WriteLock);
+        // Looked for first by reading: an idle worker's look every second
+        // takes no write lock on the file.
+        sqlite3_stmt* w = Writer->Statement("SELECT 1 FROM proofs WHERE state = 0 AND taken_until <= :now LIMIT 1");
+        Bind(w, ":now", now);
+        const bool waiting = sqlite3_step(w) == SQLITE_ROW;
+        sqlite3_reset(w);
+        if (!waiting)
+            return std::nullopt;
         sqlite3_stmt* s = Writer->Statement(
             "UPDATE proofs SET taken_until = :until, attempts = attempts + 1 WHERE id = (SELECT id FROM proofs"
             " WHERE state = 0 AND taken_until <= :now ORDER BY id LIMIT 1)"
