@@ -44,15 +44,19 @@ if [ "${1:-}" = "--check" ]; then
   status=0
   for cf in $list; do
     echo "with $($cf --version | sed 's/^.*clang-format/clang-format/')"
-    files=0 lines=0
-    for f in $(git ls-files '*.cpp' '*.h'); do
-      n=$("$cf" --style=file "$f" | diff "$f" - | grep -c '^[<>]' || true)
-      if [ "$n" -gt 0 ]; then
-        echo "$f: $n lines"
-        files=$((files + 1)) lines=$((lines + n))
-      fi
-    done
-    echo "$files files, $lines changed lines"
+    # One run over every source; each place a reformat would change is one
+    # "code should be clang-formatted" line.
+    places=$(git ls-files -z '*.cpp' '*.h' | xargs -0 "$cf" --style=file --dry-run 2>&1 |
+      sed -n 's/^\(.*\):[0-9]*:[0-9]*: [a-z]*: code should be clang-formatted.*/\1/p' | sort | uniq -c || true)
+    files=0 total=0
+    while read -r n f; do
+      [ -n "$f" ] || continue
+      echo "$f: $n places"
+      files=$((files + 1)) total=$((total + n))
+    done <<EOF2
+$places
+EOF2
+    echo "$files files, $total places to change"
     [ "$files" -eq 0 ] || status=1
   done
   [ "$status" -eq 0 ] || { echo "tools/format.sh lays them out (see above for lines the versions disagree on)"; exit 1; }
