@@ -168,7 +168,7 @@ T_DEBOOTSTRAP=$((SECONDS - T0))
 } >"$DIR/etc/apt/sources.list"
 cp /etc/resolv.conf "$DIR/etc/resolv.conf" 2>/dev/null || true
 echo "zephyrion-fresh" >"$DIR/etc/hostname"
-printf '127.0.0.1 localhost zephyrion-fresh\n::1 localhost ip6-localhost ip6-loopback\n' >"$DIR/etc/hosts"
+printf '127.0.0.1 localhost %s zephyrion-fresh\n::1 localhost ip6-localhost ip6-loopback\n' "$(hostname)" >"$DIR/etc/hosts"
 # Packages' services (PostgreSQL) are not started in the root: the tests start their own.
 printf '#!/bin/sh\nexit 101\n' >"$DIR/usr/sbin/policy-rc.d"
 chmod 755 "$DIR/usr/sbin/policy-rc.d"
@@ -223,9 +223,10 @@ with Display() as d:
         shown = time.monotonic() - t0
         g = Game(d, os.path.join(clone, "build"), os.path.join(logs, "play-shots"))
         g.proc, g.window = proc, int(found.split()[0])
-        shot = g.wait_picture("the main menu", lambda s: main_menu(g, s), timeout=120)
-        g.save("main-menu", shot)
-        print("window after %.0f s, main menu after %.0f s" % (shown, time.monotonic() - t0))
+        g.wait_picture("the main menu", lambda s: main_menu(g, s), timeout=120)
+        menu = time.monotonic() - t0
+        g.save("main-menu", g.wait_still("the main menu at rest", timeout=60))
+        print("window after %.0f s, main menu after %.0f s" % (shown, menu))
         status = 0
     except Failure as e:
         print("FAIL: %s" % e)
