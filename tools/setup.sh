@@ -30,6 +30,8 @@ TEST_PACKAGES+=(clang-format clang-format-19)
 # and the icon, the server's system user and service (systemd-sysusers,
 # systemd-analyze; a container has no systemd).
 TEST_PACKAGES+=(dpkg-dev fakeroot lintian desktop-file-utils file systemd)
+# The AppStream metainfo's check (appstreamcli).
+TEST_PACKAGES+=(appstream)
 
 # Stops with the one command a newcomer needs when packages must be installed
 # and this user cannot become root.

@@ -82,7 +82,14 @@ expect_files "$GAME_DEB" \
   /usr/share/zephyrion/sound/1.xm \
   /usr/share/zephyrion/sound/2.xm \
   /usr/share/applications/zephyrion.desktop \
+  /usr/share/icons/hicolor/16x16/apps/zephyrion.png \
+  /usr/share/icons/hicolor/24x24/apps/zephyrion.png \
+  /usr/share/icons/hicolor/32x32/apps/zephyrion.png \
+  /usr/share/icons/hicolor/48x48/apps/zephyrion.png \
+  /usr/share/icons/hicolor/64x64/apps/zephyrion.png \
+  /usr/share/icons/hicolor/128x128/apps/zephyrion.png \
   /usr/share/icons/hicolor/256x256/apps/zephyrion.png \
+  /usr/share/metainfo/org.example.zephyrion.metainfo.xml \
   /usr/share/man/man6/zephyrion.6.gz \
   /usr/share/doc/zephyrion/copyright \
   /usr/share/doc/zephyrion/changelog.gz
