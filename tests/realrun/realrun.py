@@ -357,6 +357,13 @@ class Display:
         if self.own_folder:
             shutil.rmtree(self.folder, ignore_errors=True)
 
+    def alive(self):
+        """Fails at once when the X server has ended under the test (killed
+        from outside, or crashed): every wait would only time out."""
+        if self.xvfb is not None and self.xvfb.poll() is not None:
+            raise Failure("the X server %s ended under the test with status %s (killed from outside?)"
+                          % (self.name, self.xvfb.returncode))
+
     # X tools on this display
     def call(self, argv):
         return subprocess.call(argv, env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -523,6 +530,7 @@ class Game:
         shutil.rmtree(self.folder, ignore_errors=True)
 
     def alive(self):
+        self.display.alive()
         if self.proc.poll() is not None:
             raise Failure("the game ended early with status %s (see %s)"
                           % (self.proc.returncode, os.path.join(self.artifacts, "game.log")))
