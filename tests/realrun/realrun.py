@@ -508,8 +508,17 @@ class Game:
         self.logfile = open(os.path.join(self.artifacts, "game.log"), "wb")
         self.proc = subprocess.Popen([exe], cwd=self.folder, env=env, stdout=self.logfile,
                                      stderr=subprocess.STDOUT, preexec_fn=die_with_us)
-        found = wait_until("the game's window", lambda: self.display.output(
-            ["xdotool", "search", "--onlyvisible", "--name", "^Zephyrion$"]), timeout=90, alive=self.alive)
+        try:
+            found = wait_until("the game's window", lambda: self.display.output(
+                ["xdotool", "search", "--onlyvisible", "--name", "^Zephyrion$"]), timeout=90, alive=self.alive)
+        except Failure:
+            # What the game was doing, and what the display shows instead.
+            log("the game: %s" % subprocess.run(
+                ["ps", "-o", "pid,stat,etime,time,wchan:32,args", "-p", str(self.proc.pid)],
+                stdout=subprocess.PIPE, stderr=subprocess.STDOUT).stdout.decode().strip().replace("\n", " | "))
+            log("windows on %s: %s" % (self.display.name, self.display.output(
+                ["xdotool", "search", "--name", ".", "getwindowname", "%@"]).decode().strip().replace("\n", ", ")))
+            raise
         self.window = int(found.split()[0])
         wait_until("the game's first picture", lambda: not self.client_shot().is_black(), timeout=90,
                    alive=self.alive)
