@@ -6,7 +6,7 @@ TGame* CurrentGame = nullptr;
 uint32_t AnimCounter = 0;
 bool ExitConfirmed = false;
 
-const char* StateModule(int32_t state)
+std::optional<TMusicModule> StateModule(int32_t state)
 {
     switch (state) {
     case StateIntro:
@@ -19,11 +19,11 @@ const char* StateModule(int32_t state)
     case StateClearScoresConfirm:
     case 9:
     case 10:
-        return "1.xm";
+        return TMusicModule::Menus;
     case StatePlaying:
     case 11:
-        return "2.xm";
+        return TMusicModule::Play;
     default:
-        return nullptr;
+        return std::nullopt;
     }
 }
