@@ -83,6 +83,15 @@ unsigned char UpperCase1252(unsigned char c)
     }
 }
 
+// "anna" or "ANNA" becomes "Anna": the first letter a capital, the others small.
+void NameCase(std::string& text, uint8_t length)
+{
+    for (char& c : text)
+        c = char(LowerCase1252(static_cast<unsigned char>(c)));
+    if (length > 0 && !text.empty())
+        text[0] = char(UpperCase1252(static_cast<unsigned char>(text[0])));
+}
+
 // The widget table: where every item of every menu sits, and its lit image.
 // clang-format off
 const TRect MainMenuRects[] = {{470, 337, 786, 375}, {470, 376, 786, 413}, {470, 415, 786, 451},
@@ -234,7 +243,24 @@ void TDDEdit::Draw(TSurface* target)
         BlinkTick = now;
     }
 
-    const int32_t width = MeasureEditText(Text);
+    int32_t width = MeasureEditText(Text);
+    // A controller's chosen letter stands where it would be added, as it
+    // would look there; the caret follows it.
+    std::string chosen;
+    int32_t chosenX = 0;
+    if (PadLetter && Active && Editing && Length < MaxEditLetters) {
+        std::string shown = Text;
+        NameCase(shown, Length);
+        const auto c = static_cast<unsigned char>(PadLetter);
+        chosen.assign(1, char(Length == 0 ? UpperCase1252(c) : LowerCase1252(c)));
+        const int32_t after = MeasureEditText(shown + chosen);
+        if (int64_t(Rect.Left) + after + 5 < Rect.Right) { // else the field is full: A adds nothing
+            chosenX = Rect.Left + 12 + MeasureEditText(shown);
+            width = after;
+        } else {
+            chosen.clear();
+        }
+    }
     if (CaretOn && Active && Editing && target) {
         // A bright green bar three pixels wide just after the text.
         const int32_t x = Rect.Left + width + 15;
@@ -242,14 +268,15 @@ void TDDEdit::Draw(TSurface* target)
     }
 
     // The stored name itself becomes "Anna", not only its picture.
-    for (char& c : Text)
-        c = char(LowerCase1252(static_cast<unsigned char>(c)));
-    if (Length > 0 && !Text.empty())
-        Text[0] = char(UpperCase1252(static_cast<unsigned char>(Text[0])));
+    NameCase(Text, Length);
 
-    if (target && Platform.Text)
+    if (target && Platform.Text) {
         Platform.Text->DrawText(*target, Rect.Left + 12, Rect.Top + EditTextTop, Text.substr(0, Length), EditFont,
                                 ColorBrightGreen, TA_LEFT | TA_TOP);
+        if (!chosen.empty())
+            Platform.Text->DrawText(*target, chosenX, Rect.Top + EditTextTop, chosen, EditFont, ColorMidGreen,
+                                    TA_LEFT | TA_TOP);
+    }
 }
 
 // ---- TDDOptBtnCollection ----

@@ -47,6 +47,9 @@ public:
     bool Active = false;
     bool Editing = false;
     std::string Text; // Windows-1252
+    // The letter a controller has chosen and not yet added, shown after the
+    // text in a dimmer green (0: none; only a controller shows one).
+    char PadLetter = 0;
     uint8_t Length = 0;
     TRect Rect;
     uint32_t LastDrawTick = 0;

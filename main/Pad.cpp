@@ -1,8 +1,14 @@
 // The game controller in the shell. Its held buttons hold the keys the
 // warship reads from KeyboardState, so a game flown with a pad plays exactly
 // as one flown with the keys; its presses become the key events the menus
-// already know. It never types letters and has no boss key.
+// already know. In a text field it types: up and down choose a letter, shown
+// in the field where it would go, A adds it, B takes the last one back and
+// Start confirms as Enter does. It has no boss key.
+#include <cstring>
+
+#include "graphics/DXCtrl.h"
 #include "main/Main.h"
+#include "main/StateWidgets.h"
 #include "platform/Platform.h"
 
 namespace {
@@ -50,6 +56,56 @@ uint16_t PadKeyOf(TPadButton button, int32_t state)
     return 0;
 }
 
+// The letters a controller types, in the order up goes through them.
+constexpr char PadLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+constexpr int PadLetterCount = sizeof(PadLetters) - 1;
+
+// The letter `step` places after `letter` in PadLetters, round the end; from
+// no letter yet, up starts at the first and down at the last.
+char StepLetter(char letter, int step)
+{
+    const char* at = letter ? std::strchr(PadLetters, letter) : nullptr;
+    if (!at)
+        return step > 0 ? PadLetters[0] : PadLetters[PadLetterCount - 1];
+    const int index = int(at - PadLetters);
+    return PadLetters[(index + step + PadLetterCount) % PadLetterCount];
+}
+
+// The text field the pad types in now: the state's own, open for typing.
+TDDEdit* PadTypingField(int32_t state)
+{
+    const TStateWidgets widgets = DrivenWidgetsOf(state);
+    TDDEdit* field = FieldOf(widgets.Field);
+    return field && field->Active && field->Editing ? field : nullptr;
+}
+
+// A press typing in `field`: true when typing took it. Start and Back go on
+// as keys (confirm, cancel), and so do left and right where the field sits
+// in a question (they choose its answer); in the options they do nothing
+// while the country is typed.
+bool PadTypes(TDDEdit& field, TPadButton button, bool inQuestion)
+{
+    switch (button) {
+    case PadUp:
+    case PadDown:
+        field.PadLetter = StepLetter(field.PadLetter, button == PadUp ? 1 : -1);
+        return true;
+    case PadA:
+        if (!field.PadLetter)
+            field.PadLetter = PadLetters[0];
+        field.AddChar(field.PadLetter);
+        return true;
+    case PadB:
+        field.AddChar('~'); // as Backspace
+        return true;
+    case PadLeft:
+    case PadRight: return !inQuestion;
+    case PadStart:
+    case PadBack: field.PadLetter = 0; return false;
+    default: return false;
+    }
+}
+
 } // namespace
 
 void TForm1::PollGamepad()
@@ -70,6 +126,13 @@ void TForm1::PollGamepad()
             if (button == PadB || button == PadBack)
                 GameState = StateOptions;
             continue;
+        }
+        if (TDDEdit* field = PadTypingField(GameState)) {
+            if (PadTypes(*field, button, IsQuestion(DrivenWidgetsOf(GameState).Widget))) {
+                MouseMode = 0; // the pad, like the keys, takes the menus from the mouse
+                PadTaken |= PadBit(button) & ~DirectionBits;
+                continue;
+            }
         }
         const uint16_t key = PadKeyOf(button, GameState);
         if (!key)

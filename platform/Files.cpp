@@ -85,7 +85,7 @@ public:
             error = std::strerror(errno);
             return nullptr;
         }
-        struct stat st {};
+        struct stat st = {};
         if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
             error = std::strerror(S_ISDIR(st.st_mode) ? EISDIR : errno);
             close(fd);

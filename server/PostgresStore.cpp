@@ -111,19 +111,28 @@ ALTER TABLE sessions ADD COLUMN IF NOT EXISTS made BIGSERIAL;
 CREATE INDEX IF NOT EXISTS sessions_by_client ON sessions (client, expires);
 CREATE INDEX IF NOT EXISTS sessions_by_expiry ON sessions (expires);
 
--- Results per score, for the whole table (whole, country empty) and per
--- country, all and proved only; and per country: counts and places without
--- walking the rows.
+-- Results in score ranges on eight levels (see the SQLite store's
+-- TallySql), for the whole table (whole, country empty) and per country, all
+-- and proved only; and per country: counts and places without walking rows.
+DO $$ BEGIN
+ IF NOT EXISTS (SELECT 1 FROM information_schema.columns WHERE table_schema = current_schema()
+   AND table_name = 'tally' AND column_name = 'level') THEN
+  DROP TRIGGER IF EXISTS results_tally ON results;
+  DROP TABLE IF EXISTS tally;
+  DROP TABLE IF EXISTS countries;
+ END IF;
+END $$;
 CREATE TABLE IF NOT EXISTS tally (
- whole BOOLEAN NOT NULL, country BYTEA NOT NULL, proved BOOLEAN NOT NULL, score INTEGER NOT NULL,
- n BIGINT NOT NULL, PRIMARY KEY (whole, country, proved, score));
+ whole BOOLEAN NOT NULL, country BYTEA NOT NULL, proved BOOLEAN NOT NULL, level SMALLINT NOT NULL,
+ bucket BIGINT NOT NULL, n BIGINT NOT NULL, PRIMARY KEY (whole, country, proved, level, bucket));
 CREATE TABLE IF NOT EXISTS countries (
  proved BOOLEAN NOT NULL, country BYTEA NOT NULL, n BIGINT NOT NULL, PRIMARY KEY (proved, country));
 CREATE INDEX IF NOT EXISTS countries_by_size ON countries (proved, n DESC, country);
 CREATE OR REPLACE FUNCTION zephyrion_count(whole_ BOOLEAN, country_ BYTEA, proved_ BOOLEAN, score_ INTEGER,
   delta BIGINT) RETURNS void LANGUAGE sql AS $$
- INSERT INTO tally VALUES (whole_, country_, proved_, score_, delta)
-  ON CONFLICT (whole, country, proved, score) DO UPDATE SET n = tally.n + delta;
+ INSERT INTO tally SELECT whole_, country_, proved_, l, (score_::bigint + 2147483648) >> (4 * l), delta
+  FROM generate_series(0, 7) l
+  ON CONFLICT (whole, country, proved, level, bucket) DO UPDATE SET n = tally.n + delta;
 $$;
 CREATE OR REPLACE FUNCTION zephyrion_count_country(proved_ BOOLEAN, country_ BYTEA, delta BIGINT)
   RETURNS void LANGUAGE sql AS $$
@@ -151,10 +160,10 @@ END $$;
 DO $$ BEGIN
  IF NOT EXISTS (SELECT 1 FROM pg_trigger WHERE tgname = 'results_tally') THEN
   -- A table made before the tallies gets them from its rows, once.
-  INSERT INTO tally SELECT TRUE, ''::bytea, FALSE, score, count(*) FROM results GROUP BY score;
-  INSERT INTO tally SELECT TRUE, ''::bytea, TRUE, score, count(*) FROM results WHERE verified GROUP BY score;
-  INSERT INTO tally SELECT FALSE, country, FALSE, score, count(*) FROM results GROUP BY country, score;
-  INSERT INTO tally SELECT FALSE, country, TRUE, score, count(*) FROM results WHERE verified GROUP BY country, score;
+  INSERT INTO tally SELECT w, CASE WHEN w THEN ''::bytea ELSE country END, p, l,
+    (score::bigint + 2147483648) >> (4 * l), count(*)
+   FROM results, (VALUES (TRUE), (FALSE)) AS ws(w), (VALUES (TRUE), (FALSE)) AS ps(p), generate_series(0, 7) l
+   WHERE verified OR NOT p GROUP BY 1, 2, 3, 4, 5;
   INSERT INTO countries SELECT FALSE, country, count(*) FROM results GROUP BY country;
   INSERT INTO countries SELECT TRUE, country, count(*) FROM results WHERE verified GROUP BY country;
   CREATE TRIGGER results_tally AFTER INSERT OR DELETE OR UPDATE OF verified ON results
@@ -203,11 +212,14 @@ using TSteady = std::chrono::steady_clock;
 // The place of the row `best` among the rows of the same filter ($1 the
 // country or null, $2 proved only): the rows of a higher score from the
 // tally, those of the same score that came earlier from the index.
-#define PLACE                                                                                        \
-    "(SELECT coalesce(sum(n), 0) FROM tally WHERE whole = ($1::bytea IS NULL)"                       \
-    " AND country = coalesce($1::bytea, ''::bytea) AND proved = $2::boolean AND score > best.score)" \
-    " + (SELECT count(*) FROM results o WHERE o.score = best.score AND o.id < best.id"               \
-    " AND ($1::bytea IS NULL OR o.country = $1) AND (o.verified OR NOT $2::boolean)) + 1"
+#define ABOVE_ON(L)                                                                          \
+    " + (SELECT coalesce(sum(n), 0) FROM tally WHERE whole = ($1::bytea IS NULL)"            \
+    " AND country = coalesce($1::bytea, ''::bytea) AND proved = $2::boolean AND level = " #L \
+    " AND bucket > ((best.score::bigint + 2147483648) >> (4 * " #L "))"                      \
+    " AND bucket <= (((best.score::bigint + 2147483648) >> (4 * " #L ")) | 15))"
+#define PLACE                                                                                                                                                                               \
+    "(1" ABOVE_ON(0) ABOVE_ON(1) ABOVE_ON(2) ABOVE_ON(3) ABOVE_ON(4) ABOVE_ON(5) ABOVE_ON(6) ABOVE_ON(7) " + (SELECT count(*) FROM results o WHERE o.score = best.score AND o.id < best.id" \
+                                                                                                         " AND ($1::bytea IS NULL OR o.country = $1) AND (o.verified OR NOT $2::boolean)))"
 
 // Connections to the database, lent one statement (or one transaction) at a
 // time. Waiting for a free one, reaching the database and every statement
@@ -435,7 +447,7 @@ public:
             : country ? Readers.Run("SELECT coalesce(sum(n), 0) FROM countries WHERE proved = $2 AND country = $1",
                                     TParams().Bytes(*country).Text(Flag(provedOnly)))
                       : Readers.Run("SELECT coalesce(sum(n), 0) FROM tally WHERE whole AND country = ''::bytea"
-                                    " AND proved = $1",
+                                    " AND proved = $1 AND level = 7",
                                     TParams().Text(Flag(provedOnly)));
         return Ok(r, PGRES_TUPLES_OK) ? IntAt(r.get(), 0, 0) : -1;
     }

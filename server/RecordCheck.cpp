@@ -1,6 +1,9 @@
 #include "RecordCheck.h"
 
 #include <microhttpd.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstring>
@@ -113,6 +116,9 @@ void TRecordCheck::Stop()
 
 void TRecordCheck::Work()
 {
+    // Replays yield the cores to the event loops: a queued record waits a
+    // little longer, a player's request does not.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 10);
     for (;;) {
         {
             std::lock_guard<std::mutex> guard(Lock);

@@ -67,36 +67,16 @@ CREATE INDEX IF NOT EXISTS results_by_name ON results (name, score DESC, id);
 CREATE INDEX IF NOT EXISTS results_by_name_newest ON results (name, id);
 CREATE INDEX IF NOT EXISTS results_by_time ON results (time);
 
--- Results per score: for the whole table (whole = 1, country empty) and per
--- country (whole = 0), all (proved = 0) and proved only (proved = 1).
+-- Results per score range (see TallySql): for the whole table (whole = 1,
+-- country empty) and per country (whole = 0), all (proved = 0) and proved
+-- only (proved = 1); and results per country.
 CREATE TABLE IF NOT EXISTS tally (
- whole INTEGER NOT NULL, country BLOB NOT NULL, proved INTEGER NOT NULL, score INTEGER NOT NULL,
- n INTEGER NOT NULL, PRIMARY KEY (whole, country, proved, score)) WITHOUT ROWID;
+ whole INTEGER NOT NULL, country BLOB NOT NULL, proved INTEGER NOT NULL, level INTEGER NOT NULL,
+ bucket INTEGER NOT NULL, n INTEGER NOT NULL, PRIMARY KEY (whole, country, proved, level, bucket)) WITHOUT ROWID;
 CREATE TABLE IF NOT EXISTS countries (
  proved INTEGER NOT NULL, country BLOB NOT NULL, n INTEGER NOT NULL,
  PRIMARY KEY (proved, country)) WITHOUT ROWID;
 CREATE INDEX IF NOT EXISTS countries_by_size ON countries (proved, n DESC, country);
-
-CREATE TRIGGER IF NOT EXISTS results_counted AFTER INSERT ON results BEGIN
- INSERT INTO tally VALUES (1, x'', 0, new.score, 1) ON CONFLICT DO UPDATE SET n = n + 1;
- INSERT INTO tally VALUES (0, new.country, 0, new.score, 1) ON CONFLICT DO UPDATE SET n = n + 1;
- INSERT INTO countries VALUES (0, new.country, 1) ON CONFLICT DO UPDATE SET n = n + 1;
- INSERT INTO tally SELECT 1, x'', 1, new.score, 1 WHERE new.verified ON CONFLICT DO UPDATE SET n = n + 1;
- INSERT INTO tally SELECT 0, new.country, 1, new.score, 1 WHERE new.verified ON CONFLICT DO UPDATE SET n = n + 1;
- INSERT INTO countries SELECT 1, new.country, 1 WHERE new.verified ON CONFLICT DO UPDATE SET n = n + 1;
-END;
-CREATE TRIGGER IF NOT EXISTS results_uncounted AFTER DELETE ON results BEGIN
- UPDATE tally SET n = n - 1 WHERE whole = 1 AND country = x'' AND score = old.score AND (proved = 0 OR old.verified);
- UPDATE tally SET n = n - 1 WHERE whole = 0 AND country = old.country AND score = old.score
-  AND (proved = 0 OR old.verified);
- UPDATE countries SET n = n - 1 WHERE country = old.country AND (proved = 0 OR old.verified);
-END;
-CREATE TRIGGER IF NOT EXISTS results_proved AFTER UPDATE OF verified ON results
- WHEN new.verified AND NOT old.verified BEGIN
- INSERT INTO tally VALUES (1, x'', 1, new.score, 1) ON CONFLICT DO UPDATE SET n = n + 1;
- INSERT INTO tally VALUES (0, new.country, 1, new.score, 1) ON CONFLICT DO UPDATE SET n = n + 1;
- INSERT INTO countries VALUES (1, new.country, 1) ON CONFLICT DO UPDATE SET n = n + 1;
-END;
 
 -- The queue of game records: waiting (0), verified (1), refused (2). A
 -- record's game (its reading, notes left out) goes with one result only, and
@@ -123,15 +103,77 @@ CREATE INDEX IF NOT EXISTS proofs_waiting ON proofs (id) WHERE state = 0;
 CREATE INDEX IF NOT EXISTS proofs_of_result ON proofs (result);
 )";
 
-// A table made before the tallies gets them from its rows, once.
-const char* const FillTallies = R"(
-INSERT INTO tally SELECT 1, x'', 0, score, count(*) FROM results GROUP BY score;
-INSERT INTO tally SELECT 1, x'', 1, score, count(*) FROM results WHERE verified GROUP BY score;
-INSERT INTO tally SELECT 0, country, 0, score, count(*) FROM results GROUP BY country, score;
-INSERT INTO tally SELECT 0, country, 1, score, count(*) FROM results WHERE verified GROUP BY country, score;
-INSERT INTO countries SELECT 0, country, count(*) FROM results GROUP BY country;
-INSERT INTO countries SELECT 1, country, count(*) FROM results WHERE verified GROUP BY country;
-)";
+// The tallies count results in score ranges on eight levels: on level L a
+// range holds the scores whose (score + 2^31) >> 4L is its bucket, sixteen
+// ranges of a level making one of the level above. The results above a
+// score are those of the up to fifteen higher ranges beside it on each
+// level: a place costs at most 120 tally rows, however many results and
+// scores there are. (Scores are offset by 2^31 so that negative ones count.)
+constexpr int TallyLevels = 8;
+
+std::string Bucket(const std::string& score, int level)
+{
+    return "((" + score + " + 2147483648) >> " + std::to_string(4 * level) + ")";
+}
+
+// The tallies' triggers, and their filling from the rows of an older table.
+std::string TallySql(bool fill)
+{
+    // One upsert per level for a whole/country and proved pair.
+    auto count = [](const std::string& wholeCountry, const char* proved, const std::string& score,
+                    const char* delta, const char* when) {
+        std::string out;
+        for (int l = 0; l < TallyLevels; ++l)
+            out += " INSERT INTO tally SELECT " + wholeCountry + ", " + proved + ", " + std::to_string(l) + ", " +
+                   Bucket(score, l) + ", " + delta + " WHERE " + when +
+                   " ON CONFLICT DO UPDATE SET n = n + excluded.n;\n";
+        return out;
+    };
+    if (fill) {
+        std::string out;
+        for (int l = 0; l < TallyLevels; ++l)
+            for (const char* proved : {"0", "1"})
+                for (bool whole : {true, false})
+                    out += std::string("INSERT INTO tally SELECT ") + (whole ? "1, x''" : "0, country") + ", " +
+                           proved + ", " + std::to_string(l) + ", " + Bucket("score", l) +
+                           ", count(*) FROM results WHERE verified OR NOT " + proved + " GROUP BY " +
+                           (whole ? "" : "country, ") + Bucket("score", l) + ";\n";
+        return out + "INSERT INTO countries SELECT 0, country, count(*) FROM results GROUP BY country;\n"
+                     "INSERT INTO countries SELECT 1, country, count(*) FROM results WHERE verified GROUP BY country;\n";
+    }
+    std::string out = "CREATE TRIGGER IF NOT EXISTS results_counted AFTER INSERT ON results BEGIN\n";
+    out += count("1, x''", "0", "new.score", "1", "1") + count("0, new.country", "0", "new.score", "1", "1");
+    out += count("1, x''", "1", "new.score", "1", "new.verified") +
+           count("0, new.country", "1", "new.score", "1", "new.verified");
+    out += " INSERT INTO countries VALUES (0, new.country, 1) ON CONFLICT DO UPDATE SET n = n + 1;\n"
+           " INSERT INTO countries SELECT 1, new.country, 1 WHERE new.verified ON CONFLICT DO UPDATE SET n = n + 1;\n"
+           "END;\n";
+    out += "CREATE TRIGGER IF NOT EXISTS results_uncounted AFTER DELETE ON results BEGIN\n";
+    out += count("1, x''", "0", "old.score", "-1", "1") + count("0, old.country", "0", "old.score", "-1", "1");
+    out += count("1, x''", "1", "old.score", "-1", "old.verified") +
+           count("0, old.country", "1", "old.score", "-1", "old.verified");
+    out += " UPDATE countries SET n = n - 1 WHERE country = old.country AND (proved = 0 OR old.verified);\n"
+           "END;\n";
+    out += "CREATE TRIGGER IF NOT EXISTS results_proved AFTER UPDATE OF verified ON results"
+           " WHEN new.verified AND NOT old.verified BEGIN\n";
+    out += count("1, x''", "1", "new.score", "1", "1") + count("0, new.country", "1", "new.score", "1", "1");
+    out += " INSERT INTO countries VALUES (1, new.country, 1) ON CONFLICT DO UPDATE SET n = n + 1;\nEND;\n";
+    return out;
+}
+
+// The results above `score` in a tally (bound: :b0.. the score's bucket on
+// each level, :c0.. the last bucket beside it).
+std::string AboveSql()
+{
+    std::string out = "(0";
+    for (int l = 0; l < TallyLevels; ++l) {
+        const std::string n = std::to_string(l);
+        out += " + (SELECT coalesce(sum(n), 0) FROM tally WHERE whole = :whole AND country = :tallied AND proved ="
+               " :proved AND level = " +
+               n + " AND bucket > :b" + n + " AND bucket <= :c" + n + ")";
+    }
+    return out + ")";
+}
 
 // A byte string bound as text (the session column), not as a blob.
 struct TText {
@@ -261,7 +303,7 @@ std::string Filter(bool country, bool since, bool proved)
 class TSqliteStore : public IScoreStore {
 public:
     TSqliteStore(const std::string& path, const TStoreLimits& limits)
-        : Open(limits.Sessions, std::chrono::seconds(limits.SessionSeconds), limits.SessionsPerClient)
+        : DeepPage(limits.DeepPage), Open(limits.Sessions, std::chrono::seconds(limits.SessionSeconds), limits.SessionsPerClient)
     {
         Writer = std::make_unique<TConnection>(path, false, limits.StatementMilliseconds);
         // Setting up may take longer than a statement (a big older table).
@@ -280,10 +322,16 @@ public:
             if (!HasColumn(setup, "results", name))
                 setup.Exec(("ALTER TABLE results ADD COLUMN " + std::string(column)).c_str());
         }
-        const bool tallied = HasTable(setup, "tally");
-        setup.Exec(Indexes);
+        // Tallies of an older kind, or none: made again from the rows.
+        const bool tallied = HasColumn(setup, "tally", "level");
         if (!tallied)
-            setup.Exec(FillTallies);
+            setup.Exec("DROP TRIGGER IF EXISTS results_counted; DROP TRIGGER IF EXISTS results_uncounted;"
+                       " DROP TRIGGER IF EXISTS results_proved; DROP TABLE IF EXISTS tally;"
+                       " DROP TABLE IF EXISTS countries");
+        setup.Exec(Indexes);
+        setup.Exec(TallySql(false).c_str());
+        if (!tallied)
+            setup.Exec(TallySql(true).c_str());
         // This server is the only one on the file: records taken by a worker
         // of an earlier run that ended mid-check wait again.
         setup.Exec("UPDATE proofs SET taken_until = 0 WHERE state = 0");
@@ -359,6 +407,10 @@ public:
     {
         std::vector<TStoredResult> rows;
         Read([&](TConnection& c) {
+            if (since == 0 && offset >= DeepPage) {
+                rows = DeepPageOf(c, country, offset, limit, provedOnly);
+                return;
+            }
             sqlite3_stmt* s = c.Statement("SELECT " RESULT_COLUMNS " FROM results" +
                                           Filter(country.has_value(), since > 0, provedOnly) +
                                           " ORDER BY score DESC, id LIMIT :limit OFFSET :offset");
@@ -385,7 +437,8 @@ public:
                 : country ? c.Statement("SELECT coalesce(sum(n), 0) FROM countries WHERE proved = :proved"
                                         " AND country = :country")
                           : c.Statement("SELECT coalesce(sum(n), 0) FROM tally WHERE whole = 1 AND country = x''"
-                                        " AND proved = :proved");
+                                        " AND proved = :proved AND level = " +
+                                        std::to_string(TallyLevels - 1));
             if (country)
                 Bind(s, ":country", *country);
             Bind(s, ":since", since);
@@ -545,6 +598,14 @@ public:
     std::optional<TProofJob> TakeProof(int64_t now, int64_t leaseSeconds) override
     {
         std::lock_guard<std::mutex> guard(WriteLock);
+        // Looked for first by reading: an idle worker's look every second
+        // takes no write lock on the file.
+        sqlite3_stmt* w = Writer->Statement("SELECT 1 FROM proofs WHERE state = 0 AND taken_until <= :now LIMIT 1");
+        Bind(w, ":now", now);
+        const bool waiting = sqlite3_step(w) == SQLITE_ROW;
+        sqlite3_reset(w);
+        if (!waiting)
+            return std::nullopt;
         sqlite3_stmt* s = Writer->Statement(
             "UPDATE proofs SET taken_until = :until, attempts = attempts + 1 WHERE id = (SELECT id FROM proofs"
             " WHERE state = 0 AND taken_until <= :now ORDER BY id LIMIT 1)"
@@ -658,15 +719,6 @@ private:
         sqlite3_reset(s);
         return found;
     }
-    static bool HasTable(TConnection& c, const char* table)
-    {
-        sqlite3_stmt* s = c.Statement("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = :name");
-        Bind(s, ":name", TText{std::string(table)});
-        const bool found = sqlite3_step(s) == SQLITE_ROW;
-        sqlite3_reset(s);
-        return found;
-    }
-
     // Runs `read` on a reading connection (the writer for an in-memory
     // table); a failed statement leaves the answer empty.
     template <typename F>
@@ -707,10 +759,15 @@ private:
     static int64_t PlaceOf(TConnection& c, const TStoredResult& r, const std::optional<std::string>& country,
                            bool provedOnly)
     {
-        sqlite3_stmt* s = c.Statement(
-            "SELECT (SELECT coalesce(sum(n), 0) FROM tally WHERE whole = :whole AND country = :tallied"
-            " AND proved = :proved AND score > :score) + (SELECT count(*) FROM results" +
-            Filter(country.has_value(), false, provedOnly) + " AND score = :score AND id < :id)");
+        sqlite3_stmt* s = c.Statement("SELECT " + AboveSql() + " + (SELECT count(*) FROM results" +
+                                      Filter(country.has_value(), false, provedOnly) +
+                                      " AND score = :score AND id < :id)");
+        const int64_t u = static_cast<int64_t>(r.Score) + 2147483648LL;
+        for (int l = 0; l < TallyLevels; ++l) {
+            const std::string n = std::to_string(l);
+            Bind(s, (":b" + n).c_str(), u >> (4 * l));
+            Bind(s, (":c" + n).c_str(), (u >> (4 * l)) | 15);
+        }
         Bind(s, ":whole", country ? 0 : 1);
         Bind(s, ":tallied", country ? *country : std::string());
         if (country)
@@ -721,6 +778,58 @@ private:
         const int64_t above = sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int64(s, 0) : -1;
         sqlite3_reset(s);
         return above + 1;
+    }
+
+    // A page far down: the score at `offset` is found through the tallies
+    // (a level's sixteen ranges at a time, eight levels), then the rows are
+    // read from there by the index, instead of walking every row above.
+    static std::vector<TStoredResult> DeepPageOf(TConnection& c, const std::optional<std::string>& country,
+                                                 int64_t offset, int limit, bool provedOnly)
+    {
+        std::vector<TStoredResult> rows;
+        int64_t above = 0, bucket = 0;
+        for (int l = TallyLevels - 1; l >= 0; --l) {
+            sqlite3_stmt* s = c.Statement("SELECT bucket, n FROM tally WHERE whole = :whole AND country = :tallied"
+                                          " AND proved = :proved AND level = :level AND bucket BETWEEN :lo AND :hi"
+                                          " AND n > 0 ORDER BY bucket DESC");
+            Bind(s, ":whole", country ? 0 : 1);
+            Bind(s, ":tallied", country ? *country : std::string());
+            Bind(s, ":proved", provedOnly ? 1 : 0);
+            Bind(s, ":level", l);
+            Bind(s, ":lo", bucket * 16);
+            Bind(s, ":hi", bucket * 16 + 15);
+            bool found = false;
+            while (!found && sqlite3_step(s) == SQLITE_ROW) {
+                const int64_t n = sqlite3_column_int64(s, 1);
+                if (above + n > offset) {
+                    bucket = sqlite3_column_int64(s, 0);
+                    found = true;
+                } else
+                    above += n;
+            }
+            sqlite3_reset(s);
+            if (!found)
+                return rows; // past the end
+        }
+        const int64_t score = bucket - 2147483648LL;
+        auto read = [&](const std::string& sql, int64_t skip, int n) {
+            sqlite3_stmt* s = c.Statement("SELECT " RESULT_COLUMNS " FROM results" +
+                                          Filter(country.has_value(), false, provedOnly) + sql);
+            if (country)
+                Bind(s, ":country", *country);
+            Bind(s, ":score", score);
+            Bind(s, ":limit", n);
+            Bind(s, ":skip", skip);
+            while (sqlite3_step(s) == SQLITE_ROW) {
+                rows.push_back(ReadRow(s));
+                rows.back().Place = offset + static_cast<int64_t>(rows.size());
+            }
+            sqlite3_reset(s);
+        };
+        read(" AND score = :score ORDER BY id LIMIT :limit OFFSET :skip", offset - above, limit);
+        if (static_cast<int>(rows.size()) < limit)
+            read(" AND score < :score ORDER BY score DESC, id LIMIT :limit", 0, limit - static_cast<int>(rows.size()));
+        return rows;
     }
 
     bool Refuse(int64_t id, int status, const std::string& reason, int64_t now)
@@ -736,6 +845,7 @@ private:
         return ok;
     }
 
+    const int64_t DeepPage;
     std::mutex WriteLock;
     std::unique_ptr<TConnection> Writer;
     bool Memory = false;

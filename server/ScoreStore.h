@@ -113,6 +113,9 @@ struct TStoreLimits {
     // free connection, before giving up.
     int ConnectSeconds = 3;
     int WaitMilliseconds = 2000;
+    // SQLite: pages from this many rows down are found through the tallies
+    // instead of walking the rows above.
+    int64_t DeepPage = 1000;
 };
 
 class IScoreStore {

@@ -7,7 +7,17 @@
 # 2. honest players' version-plus-result round trips while 64 silent
 #    connections and a flood of 10,000 version requests from other addresses
 #    run beside them: round trips a second, median and 99th percentile times,
-#    none lost (goal: 99th percentile at most 50 ms).
+#    none lost (goal: 99th percentile at most 50 ms);
+# 3. BURST players (default 200) finishing at the same moment, each sending
+#    the version request, the result and the record of a game of its own:
+#    every answer, every record verified (goal: within a minute), and the
+#    records checked a second with every core working;
+# 4. on a table of ROWS results (default 1,000,000, made first: a few
+#    minutes): honest players sending version, result and record while 2,000
+#    slow connections from 125 addresses trickle a byte every 5 s, a flood of
+#    20,000 version requests and 40 name searches a second run beside them;
+#    then every acknowledged result is checked as stored once.
+#   BURST=200 ROWS=1000000 server/load-check.sh [BUILD_DIR] [COUNT] [CLIENTS]
 set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${1:-$ROOT/build}
@@ -21,6 +31,11 @@ DIR=$(mktemp -d)
 PID=
 cleanup() { [ -n "$PID" ] && kill "$PID" 2>/dev/null; rm -rf "$DIR"; }
 trap cleanup EXIT
+
+BURST=${BURST:-200}
+ROWS=${ROWS:-1000000}
+# Thousands of connections at once.
+ulimit -n "$(ulimit -Hn)" 2>/dev/null || true
 
 start() {
   "$SERVER" --port 0 --db "$DIR/$1.db" >"$DIR/$1.out" 2>&1 &
@@ -47,4 +62,17 @@ echo "== honest players beside silent connections and a flood"
 start abuse
 "$LOAD" --abuse --port "$PORT" --idle 64 --flood 10000 --clients 4 || status=1
 stop
+
+echo "== $BURST players finishing at the same moment, each with its game's record"
+start burst
+"$LOAD" --burst "$BURST" --port "$PORT" || status=1
+stop
+
+echo "== a table of $ROWS results: honest players beside slow connections, a flood and name searches"
+"$LOAD" --fill "$ROWS" --db "$DIR/million.db" || status=1
+start million
+"$LOAD" --abuse --port "$PORT" --slow 2000 --slow-addresses 125 --flood 20000 --searches 40 --with-records \
+  --clients 4 --save-acknowledged "$DIR/acknowledged" || status=1
+stop
+"$LOAD" --verify-acknowledged "$DIR/acknowledged" --db "$DIR/million.db" || status=1
 exit $status

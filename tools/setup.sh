@@ -23,8 +23,9 @@ TEST_PACKAGES+=(openbox wmctrl stress-ng)
 # The score server's checks: a real PostgreSQL, the world page in a real browser
 # and its HTML checked by tidy.
 TEST_PACKAGES+=(postgresql chromium tidy)
-# The house test of the sources' layout.
-TEST_PACKAGES+=(clang-format)
+# The house test of the sources' layout: the release's clang-format, and 19
+# (Debian 13's, also in Debian 12) so that both releases' layouts are checked.
+TEST_PACKAGES+=(clang-format clang-format-19)
 # The browser viewer (the game's engine in WebAssembly, web/) and its checks
 # under Node.js, which emscripten brings.
 TEST_PACKAGES+=(emscripten)
@@ -37,6 +38,8 @@ TEST_PACKAGES+=(emscripten)
 # and the icon, the server's system user and service (systemd-sysusers,
 # systemd-analyze; a container has no systemd).
 TEST_PACKAGES+=(dpkg-dev fakeroot lintian desktop-file-utils file systemd)
+# The AppStream metainfo's check (appstreamcli).
+TEST_PACKAGES+=(appstream)
 
 # Stops with the one command a newcomer needs when packages must be installed
 # and this user cannot become root.

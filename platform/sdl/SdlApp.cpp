@@ -185,7 +185,8 @@ bool OpenPlatform()
         std::fprintf(stderr, "Zephyrion: cannot start the video system: %s\n", SDL_GetError());
         return false;
     }
-    // Without a sound device the game runs silent.
+    // Without a sound device the game runs silent (the mixer says so once).
+    QuietSoundLibraries();
     SDL_InitSubSystem(SDL_INIT_AUDIO);
 
     auto services = std::make_unique<TSdlServices>();

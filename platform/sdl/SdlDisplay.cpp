@@ -183,7 +183,16 @@ void TSdlDisplay::SetMode(bool windowed)
                     ? WindowScaleFor(usable.w, usable.h, left + right, top + bottom, ClientWidth, ClientHeight)
                     : 1;
         SDL_SetWindowSize(Win, ClientWidth * Scale, ClientHeight * Scale);
-        SDL_SetWindowPosition(Win, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+        // Centred by its new size, worked out here: SDL 2.30 and later change
+        // an X11 window's size asynchronously, and centring by the size SDL
+        // knows may still use the old one (a doubled window placed as if it
+        // were 800 x 600, on a busy machine).
+        SDL_Rect bounds;
+        if (SDL_GetDisplayBounds(display, &bounds) == 0)
+            SDL_SetWindowPosition(Win, bounds.x + (bounds.w - ClientWidth * Scale) / 2,
+                                  bounds.y + (bounds.h - ClientHeight * Scale) / 2);
+        else
+            SDL_SetWindowPosition(Win, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
     } else {
         // The window first covers the whole screen by itself: a desktop
         // without a window manager (a bare X server) ignores the full-screen

@@ -4,10 +4,13 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/NullServices.h"
@@ -23,6 +26,7 @@ double Gain(double attenuation)
 class TSdlMixer;
 TSdlMixer* OpenMixer = nullptr;
 int OpenRate = 0;
+std::string OpenFailure; // SDL's reason when the device did not open
 
 class TSdlMixer : public IEffectMixer {
 public:
@@ -30,8 +34,10 @@ public:
 
     bool Open()
     {
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            OpenFailure = SDL_GetError();
             return false;
+        }
         // The usual rate first, then the half rate old sound cards offered.
         for (int rate : {44100, 22050}) {
             if (Mix_OpenAudioDevice(rate, AUDIO_S16SYS, 2, 1024, nullptr, 0) == 0) {
@@ -44,6 +50,7 @@ public:
                 return true;
             }
         }
+        OpenFailure = SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
@@ -176,11 +183,41 @@ TSdlGains DirectSoundToSdl(int32_t volume, int32_t pan)
 
 int SdlMixerRate() { return OpenRate; }
 
+namespace {
+
+// ALSA's library writes every failure of its configuration to stderr (16
+// lines on a machine without a sound card): a handler of ours takes them.
+void IgnoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+
+} // namespace
+
+void QuietSoundLibraries()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    // SDL loads the same library later and shares this copy; it stays loaded.
+    void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (alsa == nullptr)
+        return;
+    using THandler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using TSetHandler = int (*)(THandler);
+    if (auto set = reinterpret_cast<TSetHandler>(dlsym(alsa, "snd_lib_error_set_handler")))
+        set(&IgnoreAlsaMessage);
+}
+
 IEffectMixer* CreateSdlMixer()
 {
-    auto mixer = std::make_unique<TSdlMixer>();
-    if (OpenMixer != nullptr || !mixer->Open())
+    if (OpenMixer != nullptr)
         return new TNullMixer;
+    QuietSoundLibraries();
+    auto mixer = std::make_unique<TSdlMixer>();
+    if (!mixer->Open()) {
+        std::fprintf(stderr, "Zephyrion: no sound device could be opened (%s); the game runs without sound.\n",
+                     OpenFailure.c_str());
+        return new TNullMixer;
+    }
     OpenMixer = mixer.get();
     return mixer.release();
 }

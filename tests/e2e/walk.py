@@ -4,11 +4,13 @@ keys and once with the mouse, switches to full screen and back, and leaves
 through the exit dialog. Every screenshot must not be black, must differ from
 the one before it, and must show the screen expected there (pieces of the
 asset pack where the screens place them). Screenshots go to
-<build>/e2e-artifacts/.
+<build>/e2e-artifacts/; the ones software centres show (those the AppStream
+metainfo names) also to <build>/screenshots/.
 
     walk.py <build folder>
 """
 import os
+import re
 import shutil
 import sys
 
@@ -86,10 +88,33 @@ def connection_failed(g, s):
         has_colour(s, RED, 290, 282, 120, 26, tolerance=16)
 
 
+def published_names():
+    """The screenshots the AppStream metainfo names (tools/packaging)."""
+    source = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "packaging",
+                          "zephyrion.metainfo.xml.in")
+    with open(source, encoding="utf-8") as f:
+        return re.findall(r"@ZEPHYRION_SCREENSHOT_URL@([a-z0-9-]+)\.png", f.read())
+
+
 class Walk:
-    def __init__(self, game):
+    def __init__(self, game, build):
         self.game = game
         self.before = None
+        self.shots = os.path.join(build, "screenshots")
+        shutil.rmtree(self.shots, ignore_errors=True)
+        os.makedirs(self.shots)
+        self.wanted = set(published_names())
+
+    def publish(self, name, shot):
+        """Keeps a screen for the software centres under the name the metainfo gives it."""
+        if name not in self.wanted:
+            raise Failure("the metainfo names no screenshot \"%s\"" % name)
+        shot.save_png(os.path.join(self.shots, name + ".png"))
+
+    def check_published(self):
+        missing = sorted(n for n in self.wanted if not os.path.exists(os.path.join(self.shots, n + ".png")))
+        if missing:
+            raise Failure("the walk took none of the metainfo's screenshots %s" % ", ".join(missing))
 
     def see(self, name, screen, same_ok=False, timeout=30):
         """Waits for the screen; checks it is not black and differs from the
@@ -122,12 +147,13 @@ def walk(build):
     with Display(1024, 768) as display:
         game = Game(display, build, art, config=config_bytes(windowed=True, music=True, sound=True, boss_key=123))
         game.start()
-        w = Walk(game)
+        w = Walk(game, build)
         try:
             w.see("intro", lambda g, s: True, same_ok=True)
             w.see("main-menu", main_menu)
             # The title slides in; keys do nothing until it has arrived.
             w.before = game.wait_still("the main menu at rest")
+            w.publish("main-menu", w.before)
 
             # Options, the boss-key capture, back.
             w.key("Down", "Return")
@@ -178,7 +204,7 @@ def walk(build):
             w.key("p")
             w.see("paused", paused)
             w.key("p")
-            w.see("playing-again", playing)
+            w.publish("playing", w.see("playing-again", playing))
             # Esc is taken in open play only (not while a stage title or a
             # lost ship's restart is shown): ask until the dialog is up.
             for attempt in range(10):
@@ -232,6 +258,7 @@ def walk(build):
             wait_until("a window again", lambda: game.geometry()[2:] == (800, 600), alive=game.alive)
             w.before = full
             w.see("window-again", main_menu)
+            w.check_published()
 
             # Leave through the exit dialog ("Yes").
             w.key("Escape")

@@ -13,6 +13,7 @@
 #include "fakes/VirtualPad.h"
 #include "game/Game.h"
 #include "graphics/DXCtrl.h"
+#include "graphics/Draw.h"
 #include "platform/Random.h"
 #include "platform/sdl/SdlGamepad.h"
 #include "services/Options.h"
@@ -191,8 +192,10 @@ TEST(Pad, PressesActAsTheMenusKeys)
         {StateExitConfirm, PadB, StateMainMenu},
         {StateExitConfirm, PadA, StateMainMenu},   // "No" is selected
         {StateClearScoresConfirm, PadB, StateHighScores},
-        {StateNameEntry, PadB, StateMainMenu},
-        {StateNameEntry, PadA, StateMainMenu},     // "Cancel" is selected
+        {StateNameEntry, PadBack, StateMainMenu},
+        {StateNameEntry, PadStart, StateMainMenu}, // "Cancel" is selected
+        {StateNameEntry, PadA, StateNameEntry},    // A adds a letter
+        {StateNameEntry, PadB, StateNameEntry},    // B takes one back
         {StateSubmitConfirm, PadB, StateMainMenu},
         {StateQuitGameConfirm, PadB, StatePlaying},
         {StateQuitGameConfirm, PadA, StatePlaying},
@@ -232,36 +235,107 @@ TEST(Pad, DirectionsMoveTheSelection)
     EXPECT_TRUE(YesNoDialog->FirstSelected);
 }
 
-TEST(Pad, TextFieldsAreConfirmedOrCancelledButNeverTyped)
+// A player with only a controller types a name: up and down choose the
+// letter, A adds it, B takes the last one back.
+TEST(Pad, TextFieldsAreTypedWithUpDownAAndB)
+{
+    // clang-format off
+    const struct {
+        const char* Name;
+        std::vector<TPadButton> Presses;
+        std::string Text;
+        char Shown; // the letter chosen and not yet added
+    } cases[] = {
+        {"A alone adds the first letter", {PadA}, "A", 'A'},
+        {"up chooses, A adds", {PadUp, PadUp, PadUp, PadA}, "C", 'C'},
+        {"down from no letter is the last", {PadDown, PadA}, "Z", 'Z'},
+        {"round the end and back", {PadDown, PadUp, PadA, PadDown, PadA}, "AZ", 'Z'},
+        {"the letter stays for the next", {PadUp, PadUp, PadA, PadA}, "BB", 'B'},
+        {"B takes the last back", {PadUp, PadA, PadUp, PadA, PadB}, "A", 'B'},
+        {"B on an empty field", {PadB, PadB}, "", 0},
+        {"ten letters at most", std::vector<TPadButton>(12, PadA), "AAAAAAAAAA", 'A'},
+        {"other buttons type nothing", {PadUp, PadX, PadY, PadRightTrigger}, "", 'A'},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        PadHarness h;
+        GameState = StateNameEntry;
+        NameEdit->Text.clear();
+        NameEdit->Length = 0;
+        NameEdit->PadLetter = 0;
+        for (TPadButton b : c.Presses)
+            h.Press(b);
+        EXPECT_EQ(NameEdit->Text, c.Text);
+        EXPECT_EQ(NameEdit->Length, c.Text.size());
+        EXPECT_EQ(NameEdit->PadLetter, c.Shown);
+        EXPECT_EQ(GameState, StateNameEntry);
+    }
+}
+
+TEST(Pad, TypedNamesAreConfirmedWithStartAndTheKeysStillType)
 {
     PadHarness h;
     GameState = StateNameEntry;
     NameEdit->Text = "Ann";
     NameEdit->Length = 3;
+    NameEdit->PadLetter = 0;
     h.Key('B'); // the field takes letters and Backspace from the keys
     ASSERT_EQ(NameEdit->Text, "AnnB");
     h.Key(VK_BACK);
     ASSERT_EQ(NameEdit->Text, "Ann");
-    for (TPadButton b : {PadX, PadY, PadUp, PadDown, PadLeft, PadRight, PadRightTrigger}) {
-        h.Press(b);
-        EXPECT_EQ(NameEdit->Text, "Ann") << "button " << int(b);
-        EXPECT_EQ(GameState, StateNameEntry) << "button " << int(b);
-    }
+    EXPECT_EQ(NameEdit->PadLetter, 0) << "the keys show no chosen letter";
 
+    // The chosen letter is drawn after the text, dimmer, as it would look there.
+    h.Press(PadUp);
+    h.P.Text.Calls.clear();
+    h.Frame();
+    const auto chosen = std::find_if(h.P.Text.Calls.begin(), h.P.Text.Calls.end(),
+                                     [](const auto& call) { return call.Text == "a"; });
+    ASSERT_NE(chosen, h.P.Text.Calls.end()) << "the chosen letter is shown, small after the first";
+    EXPECT_EQ(chosen->Color, ColorMidGreen);
+    EXPECT_EQ(chosen->X, NameEdit->Rect.Left + 12 + h.P.Text.MeasureText("Ann", chosen->Font));
+
+    // Left and right still choose the answer; Start gives it.
+    h.Press(PadRight);
+    EXPECT_FALSE(OkCancelDialog->FirstSelected);
+    h.Press(PadLeft);
+    EXPECT_TRUE(OkCancelDialog->FirstSelected);
+    EXPECT_EQ(NameEdit->Text, "Ann");
+    h.Press(PadA);
+    EXPECT_EQ(NameEdit->Text.substr(0, 3), "Ann");
+    EXPECT_EQ(NameEdit->Length, 4);
+    h.Press(PadStart);
+    EXPECT_EQ(GameState, StateSubmitConfirm) << "Start, as Enter, answers Ok";
+    EXPECT_EQ(NameEdit->PadLetter, 0) << "the next entry starts without a chosen letter";
+}
+
+TEST(Pad, TheCountryIsTypedOnceTheFieldIsOpen)
+{
+    PadHarness h;
     GameState = StateOptions;
     OptionsMenu->Selected = 3;
     CountryEdit->Text = "Norway";
     CountryEdit->Length = 6;
-    h.Press(PadA); // the country field opens for typing
+    h.Frame();     // the selected field is drawn lit
+    h.Press(PadA); // A opens the field for typing
     ASSERT_TRUE(CountryEdit->Editing);
-    for (TPadButton b : {PadX, PadY, PadRightTrigger}) {
+    h.Press(PadUp);
+    h.Press(PadA);
+    EXPECT_EQ(CountryEdit->Text, "NorwayA");
+    h.Press(PadB);
+    EXPECT_EQ(CountryEdit->Text, "Norway");
+    for (TPadButton b : {PadLeft, PadRight, PadX, PadY, PadRightTrigger}) {
         h.Press(b);
         EXPECT_EQ(CountryEdit->Text, "Norway") << "button " << int(b);
         EXPECT_TRUE(CountryEdit->Editing) << "button " << int(b);
+        EXPECT_EQ(GameState, StateOptions) << "button " << int(b);
     }
     h.Press(PadStart);
     EXPECT_EQ(CountryEdit->Text, "Norway");
     EXPECT_FALSE(CountryEdit->Editing) << "Start, as Enter, closes the field";
+    h.Press(PadUp);
+    EXPECT_EQ(OptionsMenu->Selected, 2) << "a closed field: up moves the selection again";
     h.Press(PadB);
     EXPECT_EQ(GameState, StateMainMenu);
 }
@@ -507,8 +581,25 @@ TEST_F(VirtualPadGame, StartedPlayedAndQuitWithThePadAlone)
     Tap(again, SDL_CONTROLLER_BUTTON_A);
     WaitFor([] { return GameState == StateMainMenu || GameState == StateNameEntry; }, "the game ends");
     if (GameState == StateNameEntry) {
+        // A name typed with the d-pad and the stick: "Ace".
+        Tap(again, SDL_CONTROLLER_BUTTON_A);
+        for (int i = 0; i < 2; ++i)
+            Tap(again, SDL_CONTROLLER_BUTTON_DPAD_UP);
+        Tap(again, SDL_CONTROLLER_BUTTON_A);
+        again.Stick(0, -30000);
+        H.Frames(3);
+        again.Stick(0, 0);
+        H.Frames(3);
+        again.Stick(0, -30000);
+        H.Frames(3);
+        again.Stick(0, 0);
+        H.Frames(3);
+        Tap(again, SDL_CONTROLLER_BUTTON_A);
+        Tap(again, SDL_CONTROLLER_BUTTON_A);
         Tap(again, SDL_CONTROLLER_BUTTON_B);
-        ASSERT_EQ(GameState, StateMainMenu);
+        EXPECT_EQ(NameEdit->Text, "Ace") << "typed with the pad alone";
+        Tap(again, SDL_CONTROLLER_BUTTON_BACK);
+        ASSERT_EQ(GameState, StateMainMenu) << "Back leaves the name entry";
     }
 
     // Back asks to leave; Yes leaves.
@@ -519,6 +610,59 @@ TEST_F(VirtualPadGame, StartedPlayedAndQuitWithThePadAlone)
     EXPECT_TRUE(H.P.Display.QuitRequested) << "Yes leaves the game";
     EXPECT_TRUE(ExitConfirmed);
 
+    for (uint8_t b : H.P.Keyboard.State)
+        ASSERT_EQ(b, 0) << "no key was touched";
+}
+
+TEST_F(VirtualPadGame, ANameAndACountryTypedWithThePadAlone)
+{
+    TVirtualPad& v = *First;
+    WaitFor([] { return GameState == StateMainMenu; }, "the intro ends by itself");
+    GameState = StateNameEntry;
+    NameEdit->Text.clear();
+    NameEdit->Length = 0;
+    // "Jo": J is 17 presses down from no letter (Z, Y, ... J), by the d-pad
+    // and the stick; then O, five up.
+    for (int i = 0; i < 17; ++i) {
+        if (i % 2) {
+            Tap(v, SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+        } else {
+            v.Stick(0, 30000);
+            H.Frames(3);
+            v.Stick(0, 0);
+            H.Frames(3);
+        }
+    }
+    Tap(v, SDL_CONTROLLER_BUTTON_A);
+    for (int i = 0; i < 5; ++i)
+        Tap(v, SDL_CONTROLLER_BUTTON_DPAD_UP);
+    Tap(v, SDL_CONTROLLER_BUTTON_A);
+    Tap(v, SDL_CONTROLLER_BUTTON_A);
+    Tap(v, SDL_CONTROLLER_BUTTON_B);
+    EXPECT_EQ(NameEdit->Text, "Jo");
+    Tap(v, SDL_CONTROLLER_BUTTON_DPAD_LEFT); // "Ok"
+    Tap(v, SDL_CONTROLLER_BUTTON_START);
+    EXPECT_EQ(GameState, StateSubmitConfirm) << "Start answers Ok with the typed name";
+
+    // The country in the options: down to its field, A opens it, "Oz", Start closes it.
+    GameState = StateOptions;
+    OptionsMenu->Selected = 0;
+    CountryEdit->Text.clear();
+    CountryEdit->Length = 0;
+    for (int i = 0; i < 3; ++i)
+        Tap(v, SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+    ASSERT_EQ(OptionsMenu->Selected, 3);
+    Tap(v, SDL_CONTROLLER_BUTTON_A);
+    ASSERT_TRUE(CountryEdit->Editing);
+    for (int i = 0; i < 12; ++i) // Z, Y, ... O
+        Tap(v, SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+    Tap(v, SDL_CONTROLLER_BUTTON_A);
+    for (int i = 0; i < 11; ++i) // P ... Z
+        Tap(v, SDL_CONTROLLER_BUTTON_DPAD_UP);
+    Tap(v, SDL_CONTROLLER_BUTTON_A);
+    Tap(v, SDL_CONTROLLER_BUTTON_START);
+    EXPECT_FALSE(CountryEdit->Editing);
+    EXPECT_EQ(CountryEdit->Text, "Oz");
     for (uint8_t b : H.P.Keyboard.State)
         ASSERT_EQ(b, 0) << "no key was touched";
 }

@@ -82,7 +82,14 @@ expect_files "$GAME_DEB" \
   /usr/share/zephyrion/sound/1.xm \
   /usr/share/zephyrion/sound/2.xm \
   /usr/share/applications/zephyrion.desktop \
+  /usr/share/icons/hicolor/16x16/apps/zephyrion.png \
+  /usr/share/icons/hicolor/24x24/apps/zephyrion.png \
+  /usr/share/icons/hicolor/32x32/apps/zephyrion.png \
+  /usr/share/icons/hicolor/48x48/apps/zephyrion.png \
+  /usr/share/icons/hicolor/64x64/apps/zephyrion.png \
+  /usr/share/icons/hicolor/128x128/apps/zephyrion.png \
   /usr/share/icons/hicolor/256x256/apps/zephyrion.png \
+  /usr/share/metainfo/org.example.zephyrion.metainfo.xml \
   /usr/share/man/man6/zephyrion.6.gz \
   /usr/share/doc/zephyrion/copyright \
   /usr/share/doc/zephyrion/changelog.gz
@@ -222,11 +229,14 @@ run_game() {
 
 if command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
   exec 3<> <(:)
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$T/xvfb.log" 2>&1 &
+  # Reached by its abstract socket alone, so that no X server of another
+  # network namespace can share its number (tests/realrun/realrun.py, XVFB_LISTEN).
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -nolisten unix -nopn >"$T/xvfb.log" 2>&1 &
   XVFB_PID=$!
   read -r -t 30 NUM <&3 || fail "Xvfb did not start"
   exec 3<&-
   export DISPLAY=":$NUM"
+  unset XAUTHORITY WAYLAND_DISPLAY
 
   step "the packaged game, through its launcher"
   run_game "$R/usr/games/zephyrion" "$T/home-package" packaged "$R/usr/share/zephyrion"

@@ -1,6 +1,7 @@
 """The one helper for every test that drives the real program.
 
-It starts a private X display (Xvfb picks a free display number itself), with
+It starts a private X display (Xvfb picks a free display number itself; see
+XVFB_LISTEN for why no other X server can be met on it), with
 the openbox window manager when asked, starts the game in a folder of its own
 with its pictures and music linked in, finds its window, takes screenshots
 straight from the X server, drives the game with xdotool, and waits for what
@@ -32,6 +33,19 @@ import time
 import zlib
 
 SKIP = 77
+# How the private X server is reached: by its abstract socket alone. The
+# socket file /tmp/.X11-unix/X<n> of the usual set-up is shared by every
+# network namespace of the machine while the abstract socket and the display
+# number it stands for are not, and an Xvfb started with -displayfd writes no
+# lock file: a server in another namespace (the acceptance run has one of its
+# own, and so may another developer's X server) takes the same number, puts
+# its socket file in place of ours and deletes it when it ends, and a client
+# that falls back to the file reaches the other server. With no socket file
+# and -nopn (all or nothing), a display number is one server's within its
+# namespace, taken atomically, and every client of ours is in that namespace.
+# Clients get DISPLAY from here; an inherited XAUTHORITY or WAYLAND_DISPLAY is
+# dropped.
+XVFB_LISTEN = ["-nolisten", "tcp", "-nolisten", "unix", "-nopn"]
 # Waits are generous: a loaded two-core machine runs the game, the X server
 # and the test side by side. ZEPHYRION_RUN_PATIENCE scales them all.
 PATIENCE = float(os.environ.get("ZEPHYRION_RUN_PATIENCE", "1"))
@@ -277,8 +291,7 @@ class Display:
     def start(self):
         rfd, wfd = os.pipe()
         self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(wfd), "-screen", "0", "%dx%dx24" % (self.width, self.height),
-             "-nolisten", "tcp"],
+            ["Xvfb", "-displayfd", str(wfd), "-screen", "0", "%dx%dx24" % (self.width, self.height)] + XVFB_LISTEN,
             pass_fds=(wfd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, preexec_fn=die_with_us)
         os.close(wfd)
         number = b""
@@ -296,6 +309,7 @@ class Display:
         self.name = ":" + number.decode().strip()
         self.env["DISPLAY"] = self.name
         self.env.pop("WAYLAND_DISPLAY", None)
+        self.env.pop("XAUTHORITY", None)
         self.xlib = ctypes.CDLL("libX11.so.6")
         self.xlib.XOpenDisplay.restype = ctypes.c_void_p
         self.xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
@@ -342,6 +356,13 @@ class Display:
                     proc.wait()
         if self.own_folder:
             shutil.rmtree(self.folder, ignore_errors=True)
+
+    def alive(self):
+        """Fails at once when the X server has ended under the test (killed
+        from outside, or crashed): every wait would only time out."""
+        if self.xvfb is not None and self.xvfb.poll() is not None:
+            raise Failure("the X server %s ended under the test with status %s (killed from outside?)"
+                          % (self.name, self.xvfb.returncode))
 
     # X tools on this display
     def call(self, argv):
@@ -487,8 +508,17 @@ class Game:
         self.logfile = open(os.path.join(self.artifacts, "game.log"), "wb")
         self.proc = subprocess.Popen([exe], cwd=self.folder, env=env, stdout=self.logfile,
                                      stderr=subprocess.STDOUT, preexec_fn=die_with_us)
-        found = wait_until("the game's window", lambda: self.display.output(
-            ["xdotool", "search", "--onlyvisible", "--name", "^Zephyrion$"]), timeout=90, alive=self.alive)
+        try:
+            found = wait_until("the game's window", lambda: self.display.output(
+                ["xdotool", "search", "--onlyvisible", "--name", "^Zephyrion$"]), timeout=90, alive=self.alive)
+        except Failure:
+            # What the game was doing, and what the display shows instead.
+            log("the game: %s" % subprocess.run(
+                ["ps", "-o", "pid,stat,etime,time,wchan:32,args", "-p", str(self.proc.pid)],
+                stdout=subprocess.PIPE, stderr=subprocess.STDOUT).stdout.decode().strip().replace("\n", " | "))
+            log("windows on %s: %s" % (self.display.name, self.display.output(
+                ["xdotool", "search", "--name", ".", "getwindowname", "%@"]).decode().strip().replace("\n", ", ")))
+            raise
         self.window = int(found.split()[0])
         wait_until("the game's first picture", lambda: not self.client_shot().is_black(), timeout=90,
                    alive=self.alive)
@@ -509,6 +539,7 @@ class Game:
         shutil.rmtree(self.folder, ignore_errors=True)
 
     def alive(self):
+        self.display.alive()
         if self.proc.poll() is not None:
             raise Failure("the game ended early with status %s (see %s)"
                           % (self.proc.returncode, os.path.join(self.artifacts, "game.log")))

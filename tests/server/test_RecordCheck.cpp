@@ -596,8 +596,9 @@ TEST_F(RecordCheck, BadRecordsAreRefusedAndTheResultStaysUnproved)
         const std::string name = "BAD" + std::to_string(n++);
         const auto [status, text] = SendWithRecord(c.Sent, c.Record, true, name);
         EXPECT_EQ(status, c.Status) << text;
-        if (c.Status != 202)
+        if (c.Status != 202) {
             EXPECT_NE(text.find(c.Says), std::string::npos) << text;
+        }
     }
     WaitForTheWorkers();
     n = 0;
@@ -667,8 +668,9 @@ TEST_F(RecordCheck, EveryWayARecordIsJudgedWrongHasItsReason)
         SCOPED_TRACE(c.What);
         const scores::TProofVerdict v = scores::TRecordCheck::Judge(c.Sent, c.Record);
         EXPECT_EQ(v.Verified, c.Status == 200) << v.Reason;
-        if (c.Status != 200)
+        if (c.Status != 200) {
             EXPECT_EQ(v.Status, c.Status);
+        }
         EXPECT_NE(v.Reason.find(c.Says), std::string::npos) << v.Reason;
     }
     const scores::TProofVerdict v = scores::TRecordCheck::Judge(score, Bytes(genuine));
@@ -746,8 +748,9 @@ TEST_F(RecordCheck, OneRecordProvesOneResult)
         SCOPED_TRACE(c.What);
         const auto [status, text] = SendWithRecord(c.Sent, c.Record, true, "THIEF" + std::to_string(n++));
         EXPECT_EQ(status, c.Status) << text;
-        if (c.Status != 202)
+        if (c.Status != 202) {
             EXPECT_NE(text.find(c.Says), std::string::npos) << text;
+        }
     }
     WaitForTheWorkers();
     n = 0;
@@ -825,10 +828,10 @@ TEST_F(RecordCheck, ProofsSurviveAServerKilledMidCheck)
 {
     const std::string database = Database(Folder);
     StopServer();
-    constexpr int Games = 5;
+    constexpr int Games = 8;
     std::vector<std::pair<int32_t, std::vector<uint8_t>>> games(Games);
     for (int i = 0; i < Games; ++i)
-        games[i].second = Play(static_cast<uint32_t>(200 + i), 60 + 20 * i, games[i].first);
+        games[i].second = Play(static_cast<uint32_t>(200 + i), 120 + 20 * i, games[i].first);
 
     // Queued at a server with no worker, which is then killed.
     TProgram first = StartProgram(database, {"--check-workers", "0"});
@@ -841,14 +844,19 @@ TEST_F(RecordCheck, ProofsSurviveAServerKilledMidCheck)
     EXPECT_EQ(VerifiedOf(first.Port, "KEPT"), 0);
     EndProgram(first, SIGKILL);
 
-    // A server with one worker, killed while it checks a record.
-    TProgram second = StartProgram(database, {"--check-workers", "1", "--check-lease", "2"});
-    ASSERT_GT(second.Port, 0);
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (HeldRecords(database) < 1 && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    EndProgram(second, SIGKILL);
-    EXPECT_GE(HeldRecords(database), 1) << "the server was not killed mid-check";
+    // A server with one worker, killed while it checks a record (tried
+    // again when the kill came between two records).
+    bool midCheck = false;
+    for (int attempt = 0; attempt < 6 && !midCheck; ++attempt) {
+        TProgram second = StartProgram(database, {"--check-workers", "1", "--check-lease", "2"});
+        ASSERT_GT(second.Port, 0);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (HeldRecords(database) < 1 && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EndProgram(second, SIGKILL);
+        midCheck = HeldRecords(database) >= 1;
+    }
+    EXPECT_TRUE(midCheck) << "the server was never killed mid-check";
 
     // After the restart, every one is verified, once.
     TProgram third = StartProgram(database, {"--check-lease", "2"});

@@ -85,7 +85,10 @@ std::string Describe(const std::vector<TStoredResult>& rows)
 // after rows come, are proved and are forgotten (the tallies follow all three).
 TEST_F(ScoreStoreFile, EveryReadingMatchesTheRowsWithEveryFilter)
 {
-    auto store = Empty();
+    // Pages from the 7th row down found through the tallies, as deep pages are.
+    TStoreLimits limits;
+    limits.DeepPage = 7;
+    auto store = Empty(limits);
     std::vector<TStoredResult> all;
     uint32_t dice = 7;
     auto roll = [&](uint32_t n) {
@@ -94,8 +97,10 @@ TEST_F(ScoreStoreFile, EveryReadingMatchesTheRowsWithEveryFilter)
     };
     const char* countries[] = {"Norway", "Chile", "", "Japan"};
     for (int i = 0; i < 240; ++i) {
-        TStoredResult r{"P" + std::to_string(roll(30)), static_cast<int32_t>(roll(12) * 100), countries[roll(4)],
-                        1000 + i * 10};
+        // Scores near together, far apart and below zero (an older table's).
+        const int32_t score = i % 17 == 0 ? static_cast<int32_t>(roll(5)) * 9'999'990
+                                          : static_cast<int32_t>(roll(12) * 100) - 200;
+        TStoredResult r{"P" + std::to_string(roll(30)), score, countries[roll(4)], 1000 + i * 10};
         r.Verified = roll(3) == 0;
         if (r.Verified) {
             r.Stage = static_cast<int32_t>(1 + roll(9));
@@ -116,7 +121,7 @@ TEST_F(ScoreStoreFile, EveryReadingMatchesTheRowsWithEveryFilter)
                                  (proved ? " proved" : ""));
                     const auto want = Expected(all, country, since, proved);
                     EXPECT_EQ(store->CountSince(country, since, proved), static_cast<int64_t>(want.size()));
-                    for (int64_t offset : {int64_t(0), int64_t(7)}) {
+                    for (int64_t offset : {int64_t(0), int64_t(7), int64_t(33), int64_t(230)}) {
                         const auto got = store->PageSince(country, since, offset, 25, proved);
                         const std::vector<TStoredResult> part(
                             want.begin() + std::min<int64_t>(offset, static_cast<int64_t>(want.size())),
@@ -131,8 +136,9 @@ TEST_F(ScoreStoreFile, EveryReadingMatchesTheRowsWithEveryFilter)
                             const auto it = std::find_if(want.begin(), want.end(),
                                                          [&](const TStoredResult& r) { return r.Name == name; });
                             ASSERT_EQ(best.has_value(), it != want.end()) << name;
-                            if (best)
+                            if (best) {
                                 EXPECT_EQ(Describe({*best}), Describe({*it})) << name;
+                            }
                         }
                     }
                 }

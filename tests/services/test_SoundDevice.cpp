@@ -3,6 +3,7 @@
 // modules that load and ones that do not.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -106,3 +107,26 @@ TEST_F(SoundDevice, ModulesLoadPlayAndFree)
 }
 
 } // namespace
+
+// A machine without a sound card: ALSA finds no device ("Unknown PCM
+// default", here from an empty configuration). The player reads one line
+// saying the game runs without sound, not ALSA's own lines.
+TEST(SoundDeviceMissing, SaysSoInOneLineWithoutTheSoundLibrarysMessages)
+{
+    const std::string config = ::testing::TempDir() + "zephyrion-empty-asound.conf";
+    std::ofstream(config) << "# no cards, no default device\n";
+    setenv("ALSA_CONFIG_PATH", config.c_str(), 1);
+    setenv("SDL_AUDIODRIVER", "alsa", 1);
+    ::testing::internal::CaptureStderr();
+    std::unique_ptr<IEffectMixer> mixer(CreateSdlMixer());
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    DestroySdlAudio();
+    unsetenv("ALSA_CONFIG_PATH");
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    std::remove(config.c_str());
+    if (mixer->IsOpen())
+        GTEST_SKIP() << "ALSA opened a device with an empty configuration";
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_NE(said.find("the game runs without sound"), std::string::npos) << said;
+    EXPECT_EQ(said.find("ALSA lib"), std::string::npos) << said;
+}

@@ -1,6 +1,8 @@
-// Writes the program icon: the warship climbing over a star field, 256 x 256.
-//   zephyrion-icon <png path>
+// Writes the program icon: the warship climbing over a star field, drawn at
+// 256 x 256 and, for the icon theme's other sizes, scaled as it is drawn.
+//   zephyrion-icon <png path> [size]
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "GameArt.h"
@@ -43,11 +45,13 @@ void DrawIcon(cairo_t* cr)
 
 int main(int argc, char** argv)
 {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <png path>\n", argv[0]);
+    const int size = argc == 3 ? std::atoi(argv[2]) : IconSize;
+    if (argc < 2 || argc > 3 || size < 16 || size > 1024) {
+        std::fprintf(stderr, "usage: %s <png path> [size, 16 to 1024]\n", argv[0]);
         return 2;
     }
-    TCanvas canvas(IconSize, IconSize);
+    TCanvas canvas(size, size);
+    cairo_scale(canvas.cr(), size / double(IconSize), size / double(IconSize));
     DrawIcon(canvas.cr());
     cairo_surface_flush(canvas.surface());
     std::vector<uint8_t> png;

@@ -67,8 +67,20 @@ install(DIRECTORY ${CMAKE_BINARY_DIR}/Data ${CMAKE_BINARY_DIR}/sound
   FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 install(FILES ${ZEPHYRION_PACKAGING_DIR}/zephyrion.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT game)
-install(FILES ${CMAKE_BINARY_DIR}/share/zephyrion.png
-  DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/256x256/apps COMPONENT game)
+# The icon in every size of the icon theme the art tool draws (tools/art).
+foreach(size ${ZEPHYRION_ICON_SIZES})
+  install(FILES ${CMAKE_BINARY_DIR}/share/icons/hicolor/${size}x${size}/apps/zephyrion.png
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps COMPONENT game)
+endforeach()
+# What software centres show (AppStream); its screenshots are published at
+# ZEPHYRION_SCREENSHOT_URL, named as the e2e walk writes them to <build>/screenshots/.
+set(ZEPHYRION_HOMEPAGE "https://zephyrion.example.org/" CACHE STRING "The game's home page")
+set(ZEPHYRION_SCREENSHOT_URL "${ZEPHYRION_HOMEPAGE}screenshots/${PROJECT_VERSION}/"
+  CACHE STRING "Where the screenshots named in the AppStream metainfo are published")
+configure_file(${ZEPHYRION_PACKAGING_DIR}/zephyrion.metainfo.xml.in
+  ${ZEPHYRION_STAGING_DIR}/${ZEPHYRION_APPSTREAM_ID}.metainfo.xml @ONLY)
+install(FILES ${ZEPHYRION_STAGING_DIR}/${ZEPHYRION_APPSTREAM_ID}.metainfo.xml
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo COMPONENT game)
 install(FILES ${ZEPHYRION_STAGING_DIR}/zephyrion.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6
   COMPONENT game)
 install(FILES ${ZEPHYRION_PACKAGING_DIR}/copyright ${ZEPHYRION_STAGING_DIR}/doc/zephyrion/changelog.gz

@@ -157,7 +157,7 @@ def main():
         # Xvfb picks a free display number and writes it to the pipe.
         rfd, wfd = os.pipe()
         xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(wfd), "-screen", "0", screen + "x24",
-                                 "-nolisten", "tcp"], pass_fds=(wfd,),
+                                 "-nolisten", "tcp", "-nolisten", "unix", "-nopn"], pass_fds=(wfd,),
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(wfd)
         with os.fdopen(rfd) as r:
@@ -165,6 +165,7 @@ def main():
         if not number:
             fail("Xvfb did not start")
         env = dict(os.environ, DISPLAY=":" + number)
+        env.pop("XAUTHORITY", None)
         for _ in range(100):
             if subprocess.run(["xdpyinfo"], env=env, stdout=subprocess.DEVNULL,
                               stderr=subprocess.DEVNULL).returncode == 0:
