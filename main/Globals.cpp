@@ -5,6 +5,7 @@ int32_t GameState = StateIntro;
 TGame* CurrentGame = nullptr;
 uint32_t AnimCounter = 0;
 bool ExitConfirmed = false;
+int FreshHiScore = -1;
 
 const char* StateModule(int32_t state)
 {

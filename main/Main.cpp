@@ -197,7 +197,7 @@ bool TForm1::FormCloseQuery()
     case StateSubmitConfirm:
         return false;
     default:
-        GameState = StateExitConfirm;
+        OpenQuestion(StateExitConfirm);
         return ExitConfirmed;
     }
 }

@@ -34,6 +34,13 @@ public:
     HRESULT ClearBackBuffer();
     void RecoverSurfaces();
     void ApplyMenuChoice();
+    // Runs before every frame, key and click: a question that has just come
+    // up opens on its own answer, and the table's mark of the entry just made
+    // goes once the table is left.
+    void FollowState();
+    // GameState := a question's state; the question comes up on its own
+    // answer (nothing changes when it is up already).
+    void OpenQuestion(int32_t state);
 
     // Input (Input.cpp).
     void FormKeyDown(uint16_t key, bool alt, bool fromPad = false); // the pad has no boss key
@@ -70,6 +77,11 @@ public:
 
 private:
     bool Destroyed = false;
+    int32_t FollowedState = -1;
+    void RememberAnswer(int32_t state);
+    // The questions' own last answers in this run (0: not yet asked; 1:
+    // the first button; 2: the second), by the question table's row.
+    uint8_t QuestionAnswers[8] = {};
 };
 
 // The one main window (set while it exists).

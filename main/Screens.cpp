@@ -294,7 +294,7 @@ HRESULT DrawPiece(const TPiece& p, int32_t state, TSurface* target)
         break;
     case TPieceKind::OptionValues: DrawOptionValues(target, false); break;
     case TPieceKind::CaptureValues: DrawOptionValues(target, true); break;
-    case TPieceKind::HiScoreTable: DrawHiScores(target); break;
+    case TPieceKind::HiScoreTable: DrawHiScores(target, FreshHiScore); break;
     case TPieceKind::BonusGrid: DrawBonusGrid(target); break;
     case TPieceKind::ScoreLine:
         DrawTextShadowed(target, 290, 232, "Your score is " + std::to_string(CurrentGame ? CurrentGame->Score : 0),
