@@ -98,8 +98,13 @@ extern bool SkipNextMinimize;
 // 1 after the asset pack could not be read (the message has been shown).
 int RunMainWindow();
 
-// Opens an address in the user's web browser.
+// Opens an address in the user's web browser. When the browser cannot be
+// started, the address is kept for the screens to show (WatchOpener, once a
+// frame, learns how the opener ended).
 void OpenWebAddress(const std::string& address);
+void WatchOpener();
+extern std::string OpeningAddress;  // opened, its fate not known yet
+extern std::string UnopenedAddress; // the player is told to open it themselves (empty: nothing to tell)
 // The address on the "URL=" line of an Internet-shortcut text, or empty when
 // it has none that is a plain web address (http or https, no spaces or
 // control characters).

@@ -277,6 +277,17 @@ void DrawWidget(W* widget, TSurface* target)
         widget->Draw(target);
 }
 
+// The address the browser could not open, for the player to type.
+void DrawUnopenedAddress(TSurface* target)
+{
+    if (UnopenedAddress.empty())
+        return;
+    FillRoundRect(10, 522, 780, 70, 0x00102010, target);
+    DrawText(target, 24, 528, "Your web browser could not be started. Please open this address:", 18, 10,
+             ColorBrightGreen, false);
+    DrawText(target, 24, 556, UnopenedAddress, 18, 10, ColorLightGreen, false);
+}
+
 HRESULT DrawPiece(const TPiece& p, int32_t state, TSurface* target)
 {
     switch (p.Kind) {
@@ -301,7 +312,10 @@ HRESULT DrawPiece(const TPiece& p, int32_t state, TSurface* target)
                          24, 14, ColorDarkGreen);
         break;
     case TPieceKind::WebAddress:
-        DrawText(target, 170, 290, WebSiteAddress(), 28, 18, ColorDarkGreen, false);
+        // The publisher's own address; none when the build set none (the
+        // score server's root means nothing to a player).
+        if (!PublisherAddress().empty())
+            DrawText(target, 170, 290, PublisherAddress(), 28, 18, ColorDarkGreen, false);
         break;
     }
     return DD_OK;
@@ -339,6 +353,7 @@ HRESULT DrawScreen(int32_t state, TSurface* target)
     }
     if (!widgetsDrawn)
         DrawWidgets(state, target);
+    DrawUnopenedAddress(target);
     return first;
 }
 

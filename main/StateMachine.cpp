@@ -263,6 +263,8 @@ void TForm1::FollowState()
     RememberAnswer(FollowedState); // the question left keeps its answer
     if (!KeepsFreshMark(state))
         FreshHiScore = -1;
+    if (FollowedState != -1)
+        UnopenedAddress.clear(); // the notice goes with the screen it was shown on
     FollowedState = state;
 }
 
@@ -351,6 +353,7 @@ void TForm1::RunFrame()
     MergePadKeys(); // the pad holds keys too: the game reads both as one
     if (static_cast<uint32_t>(now - LastPresentTick) <= 5)
         return;
+    WatchOpener();
 
     WatchMusic(StateModule(GameState));
     if (Failed(ClearBackBuffer()))

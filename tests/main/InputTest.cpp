@@ -506,6 +506,9 @@ TEST(Mouse, ThePointerIsNeverMovedWhileTheProgramIsInactive)
     h.Frames(20);
     EXPECT_EQ(h.P.Display.CursorMoves, moved);
     h.Form->OnActivate();
+    EXPECT_EQ(GameState, StatePaused) << "losing the focus paused play";
+    h.Key('P');
+    h.MoveMouse(300, 300); // the player takes the mouse again
     h.Frames(2);
     EXPECT_GT(h.P.Display.CursorMoves, moved) << "play reads the mouse again once in front";
 }

@@ -193,7 +193,7 @@ const TScreenTexts ScreenTexts[] = {
          R"("ABOUT" at 40,140 Crystal 28/18/800 #00FF00 shadow #78FF78)",
          R"("ZEPHYRION v.2.0" at 170,220 Crystal 28/18/800 #00FF00)",
          R"("(c) 2026 Zephyrion Games" at 170,255 Crystal 28/18/800 #228822)",
-         R"("http://127.0.0.1:8077/" at 170,290 Crystal 28/18/800 #228822)",
+         // no publisher's web site set in this build: no address
      }},
     {"exit question", StateExitConfirm,
      {

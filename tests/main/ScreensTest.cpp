@@ -191,7 +191,7 @@ TEST(Screens, DialogTextsAndTheScore)
         {StateQuitGameConfirm, {"Exit game?", "Yes", "No"}},
         {StateSubmitRetry, {"Can not connect to", "server! Repeat?"}},
         {StateSubmitting, {"Please wait..."}},
-        {StateHelpAbout, {"HELP", "ABOUT", "ZEPHYRION v.2.0", "(c) 2026 Zephyrion Games", WebSiteAddress()}},
+        {StateHelpAbout, {"HELP", "ABOUT", "ZEPHYRION v.2.0", "(c) 2026 Zephyrion Games"}}, // no web site set
         {StateHelpBonuses,
          {"BONUSES", "Armor", "Live", "Energy", "Ionic gun", "Laser gun", "Plasma gun", "Missiles", "Mega-skull",
           "mega-bomb"}},
