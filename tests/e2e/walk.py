@@ -179,6 +179,17 @@ def walk(build):
             w.see("paused", paused)
             w.key("p")
             w.see("playing-again", playing)
+            # The ship flown to the bottom right, under the heads-up display's
+            # column and weapon panel: 90 frames of Right and Down take it
+            # there from anywhere.
+            game.keydown("Right")
+            game.keydown("Down")
+            shot = game.client_shot()
+            for n in range(90):
+                shot = game.wait_changed("frame %d flying to the bottom right" % (n + 1), shot)
+            game.save("ship-bottom-right", shot)
+            game.keyup("Down")
+            game.keyup("Right")
             # Esc is taken in open play only (not while a stage title or a
             # lost ship's restart is shown): ask until the dialog is up.
             for attempt in range(10):
@@ -189,7 +200,8 @@ def walk(build):
                 except Failure:
                     if attempt == 9:
                         raise
-            w.key("y")
+            # The in-game "Exit game?" opens on "No": choose "Yes", then Y.
+            w.key("Left", "y")
             w.see("name-entry", dialog_over_game(215), timeout=40)
             w.key("a", "c", "e")
             w.see("name-typed", dialog_over_game(215))
