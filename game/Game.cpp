@@ -207,8 +207,7 @@ void TGame::GameOver(TSurface* target)
         ShowCursor(true);
         // A result that beats the tenth of the table goes in under a name.
         Exit = HiScores[HiScoreCount - 1].Score < Score ? TGameExit::NameEntry : TGameExit::MainMenu;
-        if (GameOptions.MusicOn)
-            PlayMusic("1.xm");
+        PlayMusic(TMusicModule::Menus);
         PhaseStart = GetTickCount();
     }
 }

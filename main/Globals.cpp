@@ -7,7 +7,7 @@ uint32_t AnimCounter = 0;
 bool ExitConfirmed = false;
 int FreshHiScore = -1;
 
-const char* StateModule(int32_t state)
+std::optional<TMusicModule> StateModule(int32_t state)
 {
     switch (state) {
     case StateIntro:
@@ -20,11 +20,11 @@ const char* StateModule(int32_t state)
     case StateClearScoresConfirm:
     case 9:
     case 10:
-        return "1.xm";
+        return TMusicModule::Menus;
     case StatePlaying:
     case 11:
-        return "2.xm";
+        return TMusicModule::Play;
     default:
-        return nullptr;
+        return std::nullopt;
     }
 }

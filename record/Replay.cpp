@@ -27,6 +27,9 @@ struct TFeed {
     TClockExpectation ClockSeen;
     uint32_t MouseReads = 0;
     TMouseBytes MouseNow{};
+    THasher Reads;
+    bool ClockRead = false;
+    uint32_t FirstClock = 0;
 
     uint32_t ReadClock()
     {
@@ -35,6 +38,12 @@ struct TFeed {
             Clock[NextClock]->Index == ClockSeen.ReadsThisFrame())
             value = Clock[NextClock++]->Value;
         ClockSeen.Read(value);
+        if (!ClockRead) {
+            ClockRead = true;
+            FirstClock = value;
+        }
+        Reads.Add(1);
+        Reads.Add(static_cast<uint32_t>(value - FirstClock));
         return value;
     }
     void ReadMouse(uint8_t* out, uint32_t size)
@@ -42,7 +51,11 @@ struct TFeed {
         if (NextMouse < Mouse.size() && Mouse[NextMouse]->Frame == Frame && Mouse[NextMouse]->Index == MouseReads)
             MouseNow = Mouse[NextMouse++]->Mouse;
         ++MouseReads;
-        std::memcpy(out, MouseNow.data(), std::min<size_t>(size, MouseBytes));
+        const size_t n = std::min<size_t>(size, MouseBytes);
+        std::memcpy(out, MouseNow.data(), n);
+        Reads.Add(2);
+        for (size_t i = 0; i < n; ++i)
+            Reads.Add(MouseNow[i]);
     }
     void BeginFrame(uint32_t frame)
     {
@@ -205,16 +218,39 @@ TReplayResult ReplayRecord(const TGameRecord& record)
     std::unique_ptr<TGame> game;
     size_t next = 0;
     result.Status = TReplayStatus::Ok;
+    THasher opening;
+    int moments = 0;
+    int32_t lastScore = 0;
+    // What the shell set, when it changed something.
+    auto changed = [&](uint32_t frame, TEventKind kind, uint32_t index, uint32_t value) {
+        feed.Reads.Add(3);
+        feed.Reads.Add(frame);
+        feed.Reads.Add(static_cast<int64_t>(kind));
+        feed.Reads.Add(index);
+        feed.Reads.Add(value);
+    };
     for (uint32_t frame = 0; frame < record.Frames; ++frame) {
+        feed.Reads.Add(-static_cast<int64_t>(frame) - 1);
         // What the shell set before the frame.
         for (; next < record.Events.size() && record.Events[next].Frame == frame; ++next) {
             const TEvent& e = record.Events[next];
             switch (e.Kind) {
-            case TEventKind::Key: KeyboardState[e.Index & 0xFF] = static_cast<uint8_t>(e.Value); break;
-            case TEventKind::Seed: RandSeed = e.Value; break;
+            case TEventKind::Key:
+                if (KeyboardState[e.Index & 0xFF] != static_cast<uint8_t>(e.Value))
+                    changed(frame, e.Kind, e.Index & 0xFF, static_cast<uint8_t>(e.Value));
+                KeyboardState[e.Index & 0xFF] = static_cast<uint8_t>(e.Value);
+                break;
+            case TEventKind::Seed:
+                if (RandSeed != e.Value)
+                    changed(frame, e.Kind, 0, e.Value);
+                RandSeed = e.Value;
+                break;
             case TEventKind::Phase:
-                if (game)
+                if (game) {
+                    if (game->Phase != static_cast<uint8_t>(e.Value))
+                        changed(frame, e.Kind, 0, static_cast<uint8_t>(e.Value));
                     game->Phase = static_cast<uint8_t>(e.Value);
+                }
                 break;
             default: break;
             }
@@ -232,12 +268,20 @@ TReplayResult ReplayRecord(const TGameRecord& record)
             game->UpdateAndDraw(nullptr);
         }
         result.Frames = frame + 1;
+        if (game->Score != lastScore && moments < OpeningMoments) {
+            lastScore = game->Score;
+            opening.Add(frame);
+            opening.Add(lastScore);
+            if (++moments == OpeningMoments)
+                result.Opening = opening.H | 1;
+        }
         if (!feed.EndFrame()) {
             result.Status = TReplayStatus::Diverged;
             result.DivergedAt = frame;
             break;
         }
     }
+    result.Reads = feed.Reads.H;
     if (game) {
         result.End = EndOf(*game);
         if (result.Status == TReplayStatus::Ok && game->Exit == TGameExit::None)

@@ -28,7 +28,17 @@ struct TReplayResult {
     TGameEnd Claimed;        // as the record says the real game ended
     uint32_t Frames = 0;     // frames played
     uint32_t DivergedAt = 0; // the frame where the record stopped fitting
+    // Fingerprints of the game as played again, the same for every record of
+    // one game however its bytes are written: everything the game read
+    // (clock reads counted from the first, mouse reads, and the keys, seed
+    // and phase where they changed), frame by frame; and its first
+    // OpeningMoments scoring moments (frame and score), 0 when it has fewer,
+    // which a record cut short or altered after its opening keeps.
+    uint64_t Reads = 0;
+    uint64_t Opening = 0;
 };
+
+constexpr int OpeningMoments = 8;
 
 // Plays the game on this thread. The game world's globals are used and given
 // back as they were, so one replay runs at a time in a process.

@@ -192,7 +192,6 @@ inline THarness::THarness(THarnessOptions options) : Dir(harness_detail::MakeTem
     MouseMode = 0;
     FormActive = 0;
     FirstCreate = true;
-    SkipNextMinimize = false;
     AssetPackPath = HarnessPackPath();
     // The settings file decides the mode the first run starts in.
     std::filesystem::copy_file(harness_detail::ConfigTemplate(options.Windowed), Dir + "/Config.cfg");

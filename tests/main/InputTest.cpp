@@ -293,6 +293,7 @@ TEST(Input, AltEnterSwitchesTheDisplayModeInEveryState)
         const int unacquires = h.P.Keyboard.UnacquireCount;
         h.Key(VK_RETURN, true);
         EXPECT_FALSE(GameOptions.Windowed);
+        ASSERT_FALSE(h.P.Display.ModeSets.empty());
         EXPECT_FALSE(h.P.Display.ModeSets.back());
         EXPECT_EQ(h.P.Clock.Slept - slept, 300u);
         EXPECT_EQ(h.P.Keyboard.UnacquireCount, unacquires + 1);
@@ -537,7 +538,6 @@ TEST(Input, LeavingFullScreenMinimisesEvenAfterFocusWasLostInAWindow)
         h.Frame();
         h.Form->OnDeactivate();
         EXPECT_EQ(h.P.Display.Minimizes, 1);
-        EXPECT_FALSE(SkipNextMinimize);
     }
 }
 
