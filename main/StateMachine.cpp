@@ -123,7 +123,7 @@ struct TQuestionRow {
 };
 const TQuestionRow QuestionTable[] = {
     {StateExitConfirm, true, true},          // the player asked to leave; leaving saves everything
-    {StateQuitGameConfirm, true, false},     // the running game goes on
+    {StateQuitGameConfirm, true, true},      // the player asked to end the game (Y answers it, as ever)
     {StateSubmitConfirm, true, true},        // the result goes out
     {StateSubmitRetry, true, true},
     {StateNameEntry, false, true},           // the result enters the table

@@ -166,8 +166,6 @@ def frozen_frame(args):
                     continue
             if asked is None:
                 raise Failure("the in-game \"Exit game?\" did not come up")
-            # It opens on "No" (the game goes on); "Yes" is chosen first.
-            game.key("Left")
             game.key("y")
             entry = wait_for(game, "the name entry after the game-over display", lambda s, g: g.shows(
                 s, "SheetDialogPanel", 215, 200, region=(0, 0, 40, 40)), timeout=40)

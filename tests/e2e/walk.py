@@ -200,8 +200,7 @@ def walk(build):
                 except Failure:
                     if attempt == 9:
                         raise
-            # The in-game "Exit game?" opens on "No": choose "Yes", then Y.
-            w.key("Left", "y")
+            w.key("y")
             w.see("name-entry", dialog_over_game(215), timeout=40)
             w.key("a", "c", "e")
             w.see("name-typed", dialog_over_game(215))

@@ -145,7 +145,7 @@ TEST(Questions, EachQuestionOpensOnItsOwnAnswer)
         int32_t State;
         bool Safe; // true: "Yes"
     } questions[] = {{StateExitConfirm, true},
-                     {StateQuitGameConfirm, false},
+                     {StateQuitGameConfirm, true},
                      {StateSubmitConfirm, true},
                      {StateSubmitRetry, true}};
     for (const auto& q : questions) {
