@@ -51,6 +51,11 @@ extern int FreshHiScore;
 // window's OpenQuestion).
 void GoToState(int32_t state);
 
+// The shell's state above, the input state and the options as at the
+// program's start: each new main window starts from it (the window is the
+// program; tests make one window after another).
+void ResetShellState();
+
 // The state machine's handler of a confirmed choice.
 void ApplyMenuChoice();
 

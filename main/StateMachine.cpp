@@ -9,6 +9,7 @@
 #include "main/Main.h"
 #include "main/Screens.h"
 #include "main/StateWidgets.h"
+#include "record/Recorder.h"
 #include "services/DXSounds.h"
 #include "services/FMOD.h"
 #include "services/Options.h"
@@ -514,8 +515,9 @@ void TForm1::SubmitAnswer(bool yes)
     LastPresentTick = GetTickCount() - 10;
     RunFrame();
     if (yes)
-        GoToState(SendResult(TypedName(), CurrentGame ? CurrentGame->Score : 0) ? StateHighScores
-                                                                                : StateSubmitRetry);
+        GoToState(SendResult(TypedName(), CurrentGame ? CurrentGame->Score : 0, record::GameRecorder.LastRecord())
+                      ? StateHighScores
+                      : StateSubmitRetry);
     else
         GameState = StateHighScores;
 }

@@ -8,7 +8,8 @@
 #include <exception>
 
 #include "record/GameRecord.h"
-#include "record/Replay.h"
+#include "game/Rules.h"
+#include "replay/ReplayEngine.h"
 
 namespace scores {
 
@@ -39,12 +40,6 @@ MHD_Result Answer(MHD_Connection* c, int status, const std::string& text, int re
     MHD_destroy_response(r);
     return ok;
 }
-
-// The game world is one per process: replays run one at a time, whatever
-// the number of workers. This is the only place that plays a record; once
-// the world is a value of its own, this lock goes and the workers play side
-// by side.
-std::mutex ReplayLock;
 
 // Times a record may be taken before it is given up (a record whose check
 // never finishes, e.g. one that ends its server each time).
@@ -184,6 +179,9 @@ TVerdict TRecordCheck::Hand(const std::string& session, const std::string& bytes
     if (rec.End.Score != sent.Score)
         return {403, "the record is of another game: it ends with " + std::to_string(rec.End.Score) +
                          " points, the result says " + std::to_string(sent.Score)};
+    // Not a forgery, but nothing this server can play: it is not queued.
+    if (rec.Rules != GameRulesVersion)
+        return {409, "the record cannot be checked here: " + replay::OtherRulesText(rec.Rules, GameRulesVersion)};
     switch (Store.QueueProof(sent.Id, GameOf(bytes), bytes, Now())) {
     case TQueueOutcome::Queued:
     case TQueueOutcome::AlreadyQueued: break;
@@ -210,14 +208,13 @@ TProofVerdict TRecordCheck::Judge(int32_t score, const std::string& bytes)
     if (rec.End.Score != score)
         return Refused(403, "the record is of another game: it ends with " + std::to_string(rec.End.Score) +
                                 " points, the result says " + std::to_string(score));
-    TReplayResult again;
-    {
-        std::lock_guard<std::mutex> guard(ReplayLock); // see ReplayLock
-        again = ReplayRecord(rec);
-    }
-    if (again.Status != TReplayStatus::Ok)
+    // Each worker plays in a game world of its own, side by side.
+    const replay::TReplayResult again = replay::PlayRecord(rec);
+    if (again.Status == replay::TReplayStatus::OtherRules)
+        return Refused(409, "the record cannot be checked here: " + again.Text);
+    if (again.Status != replay::TReplayStatus::Ok)
         return Refused(403, std::string("the record does not play again as a game: ") +
-                                ReplayStatusText(again.Status));
+                                replay::ReplayStatusText(again.Status));
     if (!(again.End == again.Claimed))
         return Refused(403, "the game played again ends with " + EndText(again.End) + ", not as the record claims (" +
                                 EndText(again.Claimed) + ")");

@@ -28,19 +28,21 @@
 #include "fakes/Fakes.h"
 #include "game/GameFixture.h"
 #include "game/Game.h"
+#include "game/Rules.h"
 #include "graphics/AssetPack.h"
 #include "main/GameRecording.h"
 #include "main/Globals.h"
 #include "platform/Random.h"
 #include "platform/sdl/CurlHttp.h"
 #include "record/Recorder.h"
-#include "record/Replay.h"
+#include "replay/ReplayEngine.h"
 #include "services/DXSounds.h"
 #include "services/Options.h"
 #include "services/WebScores.h"
 
 namespace fs = std::filesystem;
 using namespace record;
+using namespace replay;
 
 extern char** environ;
 
@@ -461,7 +463,7 @@ TEST_F(RecordCheck, TheGameSendsItsRecordAndTheResultIsVerified)
     const std::vector<uint8_t> record = Play(11, 40, score);
     ASSERT_FALSE(record.empty());
     ASSERT_GT(score, 0) << "the pilot should score";
-    EXPECT_TRUE(SendResult("ANNA", CurrentGame->Score));
+    EXPECT_TRUE(SendResult("ANNA", CurrentGame->Score, record::GameRecorder.LastRecord()));
     ASSERT_EQ(Http->Urls.size(), 3u);
     EXPECT_EQ(Http->Urls[2], "POST " + ScoreServerAddress + "/cgi/record.pl");
     EXPECT_EQ(Http->Posted, Bytes(record));
@@ -483,7 +485,7 @@ TEST_F(RecordCheck, TheGameSendsItsRecordAndTheResultIsVerified)
     // A server of the old protocol gets the same two requests and no third.
     OldServer old;
     Platform.Http = &old;
-    const bool sent = SendResult("ANNA", CurrentGame->Score);
+    const bool sent = SendResult("ANNA", CurrentGame->Score, record::GameRecorder.LastRecord());
     Platform.Http = Http;
     EXPECT_TRUE(sent);
     ASSERT_EQ(old.Urls.size(), 2u);
@@ -499,9 +501,9 @@ TEST_F(RecordCheck, TheGameSendsItsRecordAndTheResultIsVerified)
     // than the last recorded) goes in unproved, after the two requests only.
     Http->Urls.clear();
     delete CurrentGame;
-    CurrentGame = new TGame;
+    CurrentGame = new TGame(ShellWorldIo());
     CurrentGame->Score = score + 1;
-    SendResult("BOB", CurrentGame->Score);
+    SendResult("BOB", CurrentGame->Score, record::GameRecorder.LastRecord());
     EXPECT_EQ(Http->Urls.size(), 2u);
     const auto after = Table();
     ASSERT_EQ(after.size(), 2u);
@@ -513,7 +515,7 @@ TEST_F(RecordCheck, TheGameSendsItsRecordAndTheResultIsVerified)
 // again from it, and its checksum.
 TGameRecord ClaimingItsOwnEnd(TGameRecord r)
 {
-    const TReplayResult again = ReplayRecord(r);
+    const TReplayResult again = PlayRecord(r);
     r.End = again.End;
     return r;
 }
@@ -548,6 +550,10 @@ TEST_F(RecordCheck, BadRecordsAreRefusedAndTheResultStaysUnproved)
         EXPECT_LT(r.Events.size(), before) << "the pilot never pressed key " << int(key);
         return r;
     };
+    // The genuine game, said to be played under other rules: not a forgery,
+    // but nothing this server can check.
+    TGameRecord otherRules = game;
+    otherRules.Rules = GameRulesVersion + 1;
     const TGameRecord noFire = without(DIK_LCONTROL);
     const TGameRecord noTurn = without(DIK_LEFT);
     // The record stops half-way, the game still running.
@@ -580,6 +586,7 @@ TEST_F(RecordCheck, BadRecordsAreRefusedAndTheResultStaysUnproved)
         {"fire presses taken out, checksum made good", score, Bytes(EncodeRecord(noFire)), 202, "played again"},
         {"turns left taken out, checksum made good", score, Bytes(EncodeRecord(noTurn)), 202, "played again"},
         {"another game's record", score, Bytes(other), 403, "another game"},
+        {"a record of other rules", score, Bytes(EncodeRecord(otherRules)), 409, "this build plays rules"},
         {"not a record at all", score, std::string(600, 'x'), 400, "not readable"},
         {"nothing", score, std::string(), 400, "not readable"},
     };
@@ -635,10 +642,11 @@ TEST_F(RecordCheck, EveryWayARecordIsJudgedWrongHasItsReason)
     const std::vector<uint8_t> genuine = Play(11, 40, score);
     TGameRecord game;
     ASSERT_EQ(DecodeRecord(genuine, game), TReadStatus::Ok);
-    TGameRecord otherStage = game, otherHash = game, longer = game;
+    TGameRecord otherStage = game, otherHash = game, longer = game, otherRules = game;
     otherStage.End.Stage ^= 1;
     otherHash.End.Hash ^= 1ull << 40;
-    longer.Frames += 64; // plays on after the game ended
+    longer.Frames += 64;                     // plays on after the game ended
+    otherRules.Rules = GameRulesVersion + 1; // queued before the server was built with new rules
     struct TCase {
         const char* What;
         int32_t Sent;
@@ -653,6 +661,7 @@ TEST_F(RecordCheck, EveryWayARecordIsJudgedWrongHasItsReason)
         {"another end claimed", score, Bytes(EncodeRecord(otherHash)), 403, "not as the record claims"},
         {"frames after the end", score, Bytes(EncodeRecord(longer)), 403, "does not play again"},
         {"not a record", score, "ZREC", 400, "not readable"},
+        {"a record of other rules", score, Bytes(EncodeRecord(otherRules)), 409, "this build plays rules"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.What);
@@ -681,8 +690,8 @@ TEST_F(RecordCheck, OneRecordProvesOneResult)
     TGameRecord game, briefGame;
     ASSERT_EQ(DecodeRecord(genuine, game), TReadStatus::Ok);
     ASSERT_EQ(DecodeRecord(brief, briefGame), TReadStatus::Ok);
-    ASSERT_EQ(ReplayRecord(briefGame).Opening, 0u) << "the short game should score fewer than " << OpeningMoments
-                                                   << " times";
+    ASSERT_EQ(PlayRecord(briefGame).Opening, 0u) << "the short game should score fewer than " << OpeningMoments
+                                                 << " times";
 
     // The same game with notes added (a pause and its end): other bytes, the same reading.
     TGameRecord noted = game;
@@ -702,7 +711,7 @@ TEST_F(RecordCheck, OneRecordProvesOneResult)
     std::erase_if(cutShort.Events, [&](const TEvent& e) { return e.Frame >= cutShort.Frames - 1; });
     cutShort.Events.push_back(TEvent{cutShort.Frames - 1, TEventKind::Phase, 0, PhaseGameOver});
     cutShort = ClaimingItsOwnEnd(cutShort);
-    const TReplayResult cutAgain = ReplayRecord(cutShort);
+    const TReplayResult cutAgain = PlayRecord(cutShort);
     ASSERT_EQ(cutAgain.Status, TReplayStatus::Ok) << ReplayStatusText(cutAgain.Status);
     ASSERT_LT(cutShort.End.Score, score);
 

@@ -167,7 +167,7 @@ TEST_F(SendResultTest, LeavesTheStateByTheVersionRequestAlone)
         SCOPED_TRACE(c.What);
         Fake.Http.Answers.assign(c.Answers.begin(), c.Answers.end());
         Fake.Http.Requests.clear();
-        EXPECT_EQ(SendResult("Anna", 4321), c.Sent);
+        EXPECT_EQ(SendResult("Anna", 4321, {}), c.Sent);
         EXPECT_EQ(Fake.Http.Requests, c.Requests);
     }
 }
@@ -201,7 +201,7 @@ public:
 TEST_F(SendResultTest, ARefusedRecordIsSentAgainAfterGrowingWaitsWithinTheRequestsTime)
 {
     // The last game's record, of the score sent.
-    record::GameRecorder.StartGame();
+    record::GameRecorder.StartGame(1);
     const uint8_t keys[256] = {};
     record::GameRecorder.BeginFrame(keys, 1, 0);
     record::GameRecorder.EndFrame(1, 0);
@@ -225,7 +225,7 @@ TEST_F(SendResultTest, ARefusedRecordIsSentAgainAfterGrowingWaitsWithinTheReques
         Fake.Clock.Now = 0;
         ScriptedUploads http(Fake.Clock, c.Posts, c.PostMs);
         Platform.Http = &http;
-        EXPECT_TRUE(SendResult("Anna", 4321));
+        EXPECT_TRUE(SendResult("Anna", 4321, record::GameRecorder.LastRecord()));
         EXPECT_EQ(http.Started, c.Started);
     }
     record::GameRecorder.ClearLastRecord();
@@ -234,7 +234,7 @@ TEST_F(SendResultTest, ARefusedRecordIsSentAgainAfterGrowingWaitsWithinTheReques
 TEST_F(SendResultTest, WithoutAnHttpClientAsksToRetry)
 {
     Platform.Http = nullptr;
-    EXPECT_FALSE(SendResult("Anna", 4321));
+    EXPECT_FALSE(SendResult("Anna", 4321, {}));
 }
 
 } // namespace
