@@ -44,6 +44,7 @@ public:
     void UpdateAndDraw(TSurface* target);
 
     void DrawHud(TSurface* target);
+    void DrawPanels(TSurface* target); // the display itself (DrawHud makes it see-through over the ship)
     void NextStage();
     uint8_t StageCycle() const;
     uint8_t RollEnemyKind(uint8_t a, uint8_t b);

@@ -1,5 +1,7 @@
 // The heads-up display, drawn over every game frame.
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "game/Game.h"
 #include "graphics/AssetPack.h"
@@ -33,12 +35,72 @@ struct TWeaponIcon {
 };
 constexpr TWeaponIcon WeaponIcons[] = {{0, 59, 518}, {1, 56, 518}, {3, 57, 518}, {8, 55, 518}, {5, 58, 508}};
 
+// The ship may fly under the right-hand column and the panels at the bottom:
+// there the heads-up display is drawn half see-through over the ship's box,
+// so the player still sees where the ship is. Only the picture changes.
+class TSeeThrough {
+public:
+    TSeeThrough(TSurface* target, const TRect& ship) : Target(target)
+    {
+        Box = Rect(std::max(ship.Left, 0), std::max(ship.Top, 0), std::min(ship.Right, target->Width()),
+                   std::min(ship.Bottom, target->Height()));
+        if (Box.Left >= Box.Right || Box.Top >= Box.Bottom)
+            return;
+        ReadBox(Under);
+    }
+    // Every pixel of the box the display changed: half the display, half the
+    // picture under it.
+    void Blend()
+    {
+        if (Under.empty())
+            return;
+        DDSURFACEDESC2 desc;
+        if (Failed(Target->Lock(&Box, &desc, DDLOCK_WAIT)))
+            return;
+        size_t i = 0;
+        for (int32_t y = 0; y < Box.Height(); ++y) {
+            auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(desc.lpSurface) + y * desc.lPitch);
+            for (int32_t x = 0; x < Box.Width(); ++x, ++i) {
+                const uint32_t over = row[x], under = Under[i];
+                if (over != under)
+                    row[x] = ((over >> 1) & 0x007F7F7F) + ((under >> 1) & 0x007F7F7F);
+            }
+        }
+        Target->Unlock(nullptr);
+    }
+
+private:
+    void ReadBox(std::vector<uint32_t>& out)
+    {
+        DDSURFACEDESC2 desc;
+        if (Failed(Target->Lock(&Box, &desc, DDLOCK_WAIT)))
+            return;
+        out.reserve(static_cast<size_t>(Box.Width()) * Box.Height());
+        for (int32_t y = 0; y < Box.Height(); ++y) {
+            const auto* row =
+                reinterpret_cast<const uint32_t*>(static_cast<uint8_t*>(desc.lpSurface) + y * desc.lPitch);
+            out.insert(out.end(), row, row + Box.Width());
+        }
+        Target->Unlock(nullptr);
+    }
+    TSurface* Target;
+    TRect Box;
+    std::vector<uint32_t> Under;
+};
+
 } // namespace
 
 void TGame::DrawHud(TSurface* target)
 {
     if (!target)
         return;
+    TSeeThrough seeThrough(target, Ship->GetRect());
+    DrawPanels(target);
+    seeThrough.Blend();
+}
+
+void TGame::DrawPanels(TSurface* target)
+{
     const TSheetSet& sheets = Io.Sheets;
     Copy(target, sheets.MenuSheet(SheetHudFrame), 0, 0, Keyed);
     Copy(target, sheets.MenuSheet(SheetHudRight), 652, 37, Keyed);

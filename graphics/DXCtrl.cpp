@@ -208,7 +208,7 @@ TDDEdit::TDDEdit(const TRect& rect) : Rect(rect) {}
 void TDDEdit::AddChar(char ch)
 {
     const int32_t width = MeasureEditText(Text + ch);
-    if (ch == '0')
+    if (ch == '\0')
         return;
     if (ch == DeleteMarker) {
         if (Length > 0) {
@@ -372,10 +372,13 @@ TDDTextBtnCollection::TDDTextBtnCollection(const TRect& rect1, const TRect& rect
 void TDDTextBtnCollection::Draw(TSurface* target)
 {
     const bool wasFirst = FirstSelected;
-    // A question follows the mouse over its captions even while keys are used.
-    if (PointInRect(Rect1, MouseX, MouseY))
+    // A question follows the mouse over its captions even while keys are
+    // used, once the pointer has moved since the question came up.
+    if (MouseX != OpenMouseX || MouseY != OpenMouseY)
+        FollowMouse = true;
+    if (FollowMouse && PointInRect(Rect1, MouseX, MouseY))
         FirstSelected = true;
-    if (PointInRect(Rect2, MouseX, MouseY))
+    if (FollowMouse && PointInRect(Rect2, MouseX, MouseY))
         FirstSelected = false;
     DrawTextShadowed(target, Rect1.Left, Rect1.Top, Caption1, CaptionHeight, CaptionWidth,
                      FirstSelected ? ColorBrightGreen : ColorDarkGreen);
@@ -393,7 +396,20 @@ void TDDTextBtnCollection::SetSelected(bool first)
 
 void TDDTextBtnCollection::HitTest()
 {
+    // A click on a caption answers that caption.
+    if (PointInRect(Rect1, MouseX, MouseY))
+        FirstSelected = true;
+    if (PointInRect(Rect2, MouseX, MouseY))
+        FirstSelected = false;
     Done = PointInRect(Rect1, MouseX, MouseY) || PointInRect(Rect2, MouseX, MouseY);
+}
+
+void TDDTextBtnCollection::Open(bool first)
+{
+    FirstSelected = first;
+    FollowMouse = false;
+    OpenMouseX = MouseX;
+    OpenMouseY = MouseY;
 }
 
 // ---- The instances ----

@@ -82,7 +82,12 @@ public:
     void Draw(TSurface* target);
     void SetSelected(bool first);
     void HitTest();
+    // The question comes up with this answer selected. The pointer where it
+    // rests now selects nothing until it moves.
+    void Open(bool first);
     bool FirstSelected = true;
+    bool FollowMouse = true;
+    int32_t OpenMouseX = 0, OpenMouseY = 0;
     std::string Caption1, Caption2;
     TRect Rect1, Rect2;
     bool Done = false;

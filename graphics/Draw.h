@@ -11,6 +11,8 @@ constexpr uint32_t ColorDarkGreen = 0x00228822;   // 34, 136, 34
 constexpr uint32_t ColorLightGreen = 0x0078FF78;  // 120, 255, 120
 constexpr uint32_t ColorMidGreen = 0x0030BB30;    // 48, 187, 48
 constexpr uint32_t ColorRed = 0x00FF0000;         // 255, 0, 0
+constexpr uint32_t ColorHelpText = 0x0090E090;    // 144, 224, 144: the help pages' text over the stars
+constexpr uint32_t ColorFreshEntry = 0x00FFE040;  // 255, 224, 64: the table's entry just made
 
 // The sprite's source rectangle drawn at (x, y), clipped to x 0..799, y 0..597,
 // colour-keyed, not waiting. x and y are taken as signed 16-bit values.

@@ -97,7 +97,7 @@ void LeaveFinishedGame(const TGame& game)
     case TGameExit::NameEntry:
         // The name is asked over the game's last frame.
         TakeSnapshot();
-        GameState = StateNameEntry;
+        GoToState(StateNameEntry);
         break;
     }
 }

@@ -7,6 +7,7 @@ int32_t GameState = StateIntro;
 TGame* CurrentGame = nullptr;
 uint32_t AnimCounter = 0;
 bool ExitConfirmed = false;
+int FreshHiScore = -1;
 
 void ResetShellState()
 {

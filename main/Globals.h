@@ -43,6 +43,13 @@ extern int32_t GameState;
 extern TGame* CurrentGame;   // none before the first game
 extern uint32_t AnimCounter; // intro and bonus-page animation counter
 extern bool ExitConfirmed;
+// The table's place of the entry just made, marked until the table is left
+// (none: -1).
+extern int FreshHiScore;
+
+// GameState := state; a question comes up on its own answer (the main
+// window's OpenQuestion).
+void GoToState(int32_t state);
 
 // The shell's state above, the input state and the options as at the
 // program's start: each new main window starts from it (the window is the

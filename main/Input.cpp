@@ -70,6 +70,8 @@ struct TKeyRule {
 
 constexpr TKeyRange K(uint16_t key) { return {key, key}; }
 constexpr TKeyRange Letters{'A', 'Z'};
+constexpr TKeyRange Digits{'0', '9'}, PadDigits{96, 105};
+constexpr uint16_t VK_OEM_MINUS = 189, VK_SUBTRACT = 109;
 constexpr TKeyRange AnyKey{0, 0xFFFF};
 constexpr uint16_t VK_N = 'N', VK_P = 'P', VK_Y = 'Y';
 
@@ -95,6 +97,9 @@ const std::vector<TKeyRule>& KeyRules()
         {WithOptionsMenu, {K(VK_ESCAPE)}, A::OptionsBack},
         {{StateBossKeyCapture}, {AnyKey}, A::CaptureBossKey},
 
+        // A name may hold digits, hyphens and spaces too: Space types, it
+        // never answers the name's question.
+        {{StateNameEntry}, {Digits, PadDigits, K(VK_OEM_MINUS), K(VK_SUBTRACT), K(VK_SPACE)}, A::Letter},
         {WithQuestion, {K(VK_LEFT)}, A::ChooseFirst},
         {WithQuestion, {K(VK_RIGHT)}, A::ChooseSecond},
         {WithQuestion, {K(VK_RETURN), K(VK_SPACE)}, A::Confirm},
@@ -122,6 +127,16 @@ const TKeyRule* FindRule(int32_t state, uint16_t key)
     return nullptr;
 }
 
+// The character a key types into a text field.
+char TypedChar(uint16_t key)
+{
+    if (key >= PadDigits.First && key <= PadDigits.Last)
+        return static_cast<char>('0' + (key - PadDigits.First));
+    if (key == VK_OEM_MINUS || key == VK_SUBTRACT)
+        return '-';
+    return static_cast<char>(key); // a letter, a digit or the space
+}
+
 void SetDone(TWidget widget)
 {
     if (TDDBtnCollection* list = ButtonListOf(widget))
@@ -147,6 +162,7 @@ void TForm1::FormKeyDown(uint16_t key, bool alt, bool fromPad)
         Platform.Keyboard->Acquire();
         return;
     }
+    FollowState();
     MouseMode = 0;
     if (key == GameOptions.BossKey && !fromPad) {
         Platform.Display->Minimize();
@@ -187,7 +203,7 @@ void TForm1::FormKeyDown(uint16_t key, bool alt, bool fromPad)
     case TKeyAction::QuitAsk:
         if (CurrentGame && CurrentGame->Phase == PhasePlay) {
             NoteForRecord(record::TNote::QuitAsked);
-            GameState = StateQuitGameConfirm;
+            OpenQuestion(StateQuitGameConfirm);
             ShowCursor(true);
             TakeSnapshot();
         }
@@ -225,7 +241,8 @@ void TForm1::FormKeyDown(uint16_t key, bool alt, bool fromPad)
         break;
     case TKeyAction::Letter:
         if (TDDEdit* field = FieldOf(widgets.Field))
-            field->AddChar(static_cast<char>(key));
+            if (key != VK_SPACE || (!field->Text.empty() && field->Text.back() != ' ')) // no leading or double space
+                field->AddChar(TypedChar(key));
         break;
     case TKeyAction::Delete:
         if (TDDEdit* field = FieldOf(widgets.Field))
@@ -258,6 +275,7 @@ void TForm1::FormMouseDown(int32_t, int32_t x, int32_t y)
         MouseX = x;
         MouseY = y;
     }
+    FollowState();
     // Firing with the mouse is read from the mouse device by the game.
     if (GameState == StatePlaying)
         return;

@@ -125,6 +125,14 @@ void TForm1::ApplicationEvents1Activate()
 void TForm1::ApplicationEvents1Deactivate()
 {
     NoteForRecord(record::TNote::Minimize);
+    // Play stops while the player is in another program: the pause screen,
+    // over the last frame, waits for them to come back.
+    if (GameState == StatePlaying) {
+        NoteForRecord(record::TNote::Pause);
+        TakeSnapshot();
+        StripeSnapshot();
+        GameState = StatePaused;
+    }
     StopMusic();
     FormActive = 0;
     MouseMode = 0;
@@ -169,7 +177,7 @@ bool TForm1::FormCloseQuery()
     case StateSubmitConfirm:
         return false;
     default:
-        GameState = StateExitConfirm;
+        OpenQuestion(StateExitConfirm);
         return ExitConfirmed;
     }
 }
@@ -222,9 +230,29 @@ int RunMainWindow()
     return status;
 }
 
+std::string OpeningAddress, UnopenedAddress;
+
 void OpenWebAddress(const std::string& address)
 {
+    UnopenedAddress.clear();
+    OpeningAddress = address;
     Platform.Opener->Open(address);
+    WatchOpener();
+}
+
+void WatchOpener()
+{
+    if (OpeningAddress.empty())
+        return;
+    switch (Platform.Opener->LastStatus()) {
+    case TOpenStatus::Failed:
+        UnopenedAddress = OpeningAddress;
+        OpeningAddress.clear();
+        break;
+    case TOpenStatus::Done: OpeningAddress.clear(); break;
+    case TOpenStatus::None:
+    case TOpenStatus::Running: break;
+    }
 }
 
 std::string ShortcutAddress(const std::string& text)

@@ -33,6 +33,13 @@ public:
     HRESULT ClearBackBuffer();
     void RecoverSurfaces();
     void ApplyMenuChoice();
+    // Runs before every frame, key and click: a question that has just come
+    // up opens on its own answer, and the table's mark of the entry just made
+    // goes once the table is left.
+    void FollowState();
+    // GameState := a question's state; the question comes up on its own
+    // answer (nothing changes when it is up already).
+    void OpenQuestion(int32_t state);
 
     // Input (Input.cpp).
     void FormKeyDown(uint16_t key, bool alt, bool fromPad = false); // the pad has no boss key
@@ -68,6 +75,11 @@ public:
 
 private:
     bool Destroyed = false;
+    int32_t FollowedState = -1;
+    void RememberAnswer(int32_t state);
+    // The questions' own last answers in this run (0: not yet asked; 1:
+    // the first button; 2: the second), by the question table's row.
+    uint8_t QuestionAnswers[8] = {};
 };
 
 // The one main window (set while it exists).
@@ -82,8 +94,13 @@ extern TRect SavedWindowRect;
 // 1 after the asset pack could not be read (the message has been shown).
 int RunMainWindow();
 
-// Opens an address in the user's web browser.
+// Opens an address in the user's web browser. When the browser cannot be
+// started, the address is kept for the screens to show (WatchOpener, once a
+// frame, learns how the opener ended).
 void OpenWebAddress(const std::string& address);
+void WatchOpener();
+extern std::string OpeningAddress;  // opened, its fate not known yet
+extern std::string UnopenedAddress; // the player is told to open it themselves (empty: nothing to tell)
 // The address on the "URL=" line of an Internet-shortcut text, or empty when
 // it has none that is a plain web address (http or https, no spaces or
 // control characters).

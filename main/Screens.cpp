@@ -15,20 +15,20 @@
 #include "services/WebScores.h"
 
 const TScreenText OverviewStory[14] = {
-    {40, 180, "The year is 2471. Without a word of warning, a fleet of alien invaders", 14, 10, ColorDarkGreen, false},
-    {20, 200, "came out of deep space and fell upon the outer colonies of mankind.", 14, 10, ColorDarkGreen, false},
-    {20, 220, "One by one the frontier worlds went dark, their defence squadrons", 14, 10, ColorDarkGreen, false},
-    {20, 240, "scattered and their orbital stations turned into drifting wreckage.", 14, 10, ColorDarkGreen, false},
-    {20, 260, "Now the alien armada is moving towards the heart of the Federation,", 14, 10, ColorDarkGreen, false},
-    {20, 280, "and nothing that is left of our fleet can stop it in open battle.", 14, 10, ColorDarkGreen, false},
-    {20, 300, "One hope remains: a single warship, the Zephyrion.", 14, 10, ColorDarkGreen, false},
-    {40, 320, "Your mission is to slip through the enemy lines, get behind the front", 14, 10, ColorDarkGreen, false},
-    {20, 340, "and destroy the command ships that lead the invasion. Without their", 14, 10, ColorDarkGreen, false},
-    {20, 360, "commanders the alien squadrons will fall into disorder and retreat.", 14, 10, ColorDarkGreen, false},
-    {40, 380, "Enemy fighters, gunships and asteroid fields wait for you at every", 14, 10, ColorDarkGreen, false},
-    {20, 400, "level. Every ship you destroy may leave new weapons, armour plating", 14, 10, ColorDarkGreen, false},
-    {20, 420, "and energy cells behind: pick them up to stay in the fight.", 14, 10, ColorDarkGreen, false},
-    {40, 440, "Good luck, pilot! The fate of mankind is in your hands.", 14, 10, ColorDarkGreen, false},
+    {40, 180, "The year is 2471. Without a word of warning, a fleet of alien invaders", 14, 10, ColorHelpText, false},
+    {20, 200, "came out of deep space and fell upon the outer colonies of mankind.", 14, 10, ColorHelpText, false},
+    {20, 220, "One by one the frontier worlds went dark, their defence squadrons", 14, 10, ColorHelpText, false},
+    {20, 240, "scattered and their orbital stations turned into drifting wreckage.", 14, 10, ColorHelpText, false},
+    {20, 260, "Now the alien armada is moving towards the heart of the Federation,", 14, 10, ColorHelpText, false},
+    {20, 280, "and nothing that is left of our fleet can stop it in open battle.", 14, 10, ColorHelpText, false},
+    {20, 300, "One hope remains: a single warship, the Zephyrion.", 14, 10, ColorHelpText, false},
+    {40, 320, "Your mission is to slip through the enemy lines, get behind the front", 14, 10, ColorHelpText, false},
+    {20, 340, "and destroy the command ships that lead the invasion. Without their", 14, 10, ColorHelpText, false},
+    {20, 360, "commanders the alien squadrons will fall into disorder and retreat.", 14, 10, ColorHelpText, false},
+    {40, 380, "Enemy fighters, gunships and asteroid fields wait for you at every", 14, 10, ColorHelpText, false},
+    {20, 400, "level. Every ship you destroy may leave new weapons, armour plating", 14, 10, ColorHelpText, false},
+    {20, 420, "and energy cells behind: pick them up to stay in the fight.", 14, 10, ColorHelpText, false},
+    {40, 440, "Good luck, pilot! The fate of mankind is in your hands.", 14, 10, ColorHelpText, false},
 };
 
 // clang-format off
@@ -54,6 +54,7 @@ enum class TPieceKind : uint8_t {
     BonusGrid,
     ScoreLine,       // "Your score is " and the finished game's score
     WebAddress,      // the publisher's web site on the About page
+    Backing,         // a dark box behind a text
 };
 // clang-format on
 
@@ -62,6 +63,7 @@ struct TPiece {
     int32_t Sheet = 0;
     int32_t X = 0, Y = 0;
     TScreenText Text{};
+    int32_t W = 0, H = 0; // a backing's size
 };
 
 TPiece Opaque(int32_t sheet, int32_t x, int32_t y) { return {TPieceKind::Opaque, sheet, x, y}; }
@@ -74,6 +76,10 @@ TPiece Shadowed(int32_t x, int32_t y, const char* text, int32_t h, int32_t w, ui
 TPiece Plain(int32_t x, int32_t y, const char* text, int32_t h, int32_t w, uint32_t color)
 {
     return {TPieceKind::Text, 0, x, y, {x, y, text, h, w, color, false}};
+}
+TPiece Backing(int32_t x, int32_t y, int32_t w, int32_t h)
+{
+    return {TPieceKind::Backing, 0, x, y, {}, w, h};
 }
 TPiece Line(const TScreenText& t) { return {TPieceKind::Text, 0, t.X, t.Y, t}; }
 
@@ -103,7 +109,8 @@ TPieces OptionsScreen(bool capture)
                Plain(120, 299, "Music", 18, 12, ColorBrightGreen),
                Plain(120, 359, "Sound", 18, 12, ColorBrightGreen),
                Plain(120, 425, "Your country", 18, 12, ColorBrightGreen),
-               Plain(120, 485, "Boss key", 18, 12, ColorBrightGreen),
+               Backing(112, 479, 104, 28), // the label off the bright horizon
+               Plain(120, 483, "Boss key", 18, 12, ColorBrightGreen),
                Keyed(SheetOptionDisplay, 300, capture ? 231 : 230),
                Keyed(SheetOptionOnOff, 327, 292),
                Keyed(SheetOptionOnOff, 327, 352),
@@ -140,7 +147,7 @@ TPieces ControlsScreen()
 {
     TPieces p = HelpFrame("CONTROLS");
     const auto heading = [](int32_t y, const char* t) { return Plain(40, y, t, 18, 10, ColorBrightGreen); };
-    const auto line = [](int32_t y, const char* t) { return Plain(40, y, t, 14, 10, ColorDarkGreen); };
+    const auto line = [](int32_t y, const char* t) { return Plain(40, y, t, 14, 10, ColorHelpText); };
     Append(p, {heading(180, "MENU NAVIGATIONS"),
                line(210, "Use the cursor keys or mouse to move the menu cursor up and down"),
                line(230, "Press the \"Enter\" key or any mouse button to enter menu options"),
@@ -162,7 +169,7 @@ TPieces AboutScreen()
     TPieces p = HelpFrame("ABOUT");
     Append(p, {Keyed(SheetAboutPicture, 40, 220),
                Plain(170, 220, "ZEPHYRION v.2.0", 28, 18, ColorBrightGreen),
-               Plain(170, 255, "(c) 2026 Zephyrion Games", 28, 18, ColorDarkGreen),
+               Plain(170, 255, "(c) 2026 Zephyrion Games", 28, 18, ColorHelpText),
                Piece(TPieceKind::WebAddress), Piece(TPieceKind::Widgets)});
     return p;
 }
@@ -231,21 +238,23 @@ void DrawScreenText(TSurface* target, const TScreenText& t)
         DrawText(target, t.X, t.Y, t.Text, t.Height, t.Width, t.Color, false);
 }
 
+// The values stand in the middle of their frames (the display frame 230..256,
+// the on/off frames 292..316 and 352..376, the boss key's 477..505).
 void DrawOptionValues(TSurface* target, bool capture)
 {
     if (GameOptions.Windowed)
-        DrawText(target, 320, 238, "Window", 18, 14, ColorBrightGreen, false);
+        DrawText(target, 320, 234, "Window", 18, 14, ColorBrightGreen, false);
     else
-        DrawText(target, 310, 238, "FullScreen", 18, 10, ColorBrightGreen, false);
+        DrawText(target, 310, 234, "FullScreen", 18, 10, ColorBrightGreen, false);
     const auto onOff = [&](bool on, int32_t y) {
         DrawText(target, 344, y, on ? "On" : "Off", 18, on ? 14 : 10, ColorBrightGreen, false);
     };
-    onOff(GameOptions.MusicOn, 298);
-    onOff(GameOptions.SoundOn, 358);
+    onOff(GameOptions.MusicOn, 296);
+    onOff(GameOptions.SoundOn, 356);
     if (capture)
-        DrawText(target, 384, 488, "...", 18, 14, ColorBrightGreen, false);
+        DrawText(target, 384, 483, "...", 18, 14, ColorBrightGreen, false);
     else
-        DrawText(target, 364, 488, KeyName(GameOptions.BossKey), 18, 14, ColorBrightGreen, false);
+        DrawText(target, 364, 483, KeyName(GameOptions.BossKey), 18, 14, ColorBrightGreen, false);
 }
 
 void DrawBonusGrid(TSurface* target)
@@ -265,7 +274,7 @@ void DrawBonusGrid(TSurface* target)
             const TRect src = Bounds(static_cast<int32_t>(f) * size.W, 0, size.W, size.H);
             target->BltFast(columnX[c], 180 + 120 * r, sheet, &src, DDBLTFAST_SRCCOLORKEY | DDBLTFAST_WAIT);
         }
-        DrawText(target, nameX[c], 200 + 120 * r, b.Name, 24, 14, ColorDarkGreen, false);
+        DrawText(target, nameX[c], 200 + 120 * r, b.Name, 24, 14, ColorHelpText, false);
     }
     ++AnimCounter;
 }
@@ -275,6 +284,17 @@ void DrawWidget(W* widget, TSurface* target)
 {
     if (widget)
         widget->Draw(target);
+}
+
+// The address the browser could not open, for the player to type.
+void DrawUnopenedAddress(TSurface* target)
+{
+    if (UnopenedAddress.empty())
+        return;
+    FillRoundRect(10, 522, 780, 70, 0x00102010, target);
+    DrawText(target, 24, 528, "Your web browser could not be started. Please open this address:", 18, 10,
+             ColorBrightGreen, false);
+    DrawText(target, 24, 556, UnopenedAddress, 18, 10, ColorLightGreen, false);
 }
 
 HRESULT DrawPiece(const TPiece& p, int32_t state, TSurface* target)
@@ -294,14 +314,18 @@ HRESULT DrawPiece(const TPiece& p, int32_t state, TSurface* target)
         break;
     case TPieceKind::OptionValues: DrawOptionValues(target, false); break;
     case TPieceKind::CaptureValues: DrawOptionValues(target, true); break;
-    case TPieceKind::HiScoreTable: DrawHiScores(target); break;
+    case TPieceKind::HiScoreTable: DrawHiScores(target, FreshHiScore); break;
+    case TPieceKind::Backing: FillRoundRect(p.X, p.Y, p.W, p.H, 0x00060C08, target); break;
     case TPieceKind::BonusGrid: DrawBonusGrid(target); break;
     case TPieceKind::ScoreLine:
         DrawTextShadowed(target, 290, 232, "Your score is " + std::to_string(CurrentGame ? CurrentGame->Score : 0),
                          24, 14, ColorDarkGreen);
         break;
     case TPieceKind::WebAddress:
-        DrawText(target, 170, 290, WebSiteAddress(), 28, 18, ColorDarkGreen, false);
+        // The publisher's own address; none when the build set none (the
+        // score server's root means nothing to a player).
+        if (!PublisherAddress().empty())
+            DrawText(target, 170, 290, PublisherAddress(), 28, 18, ColorHelpText, false);
         break;
     }
     return DD_OK;
@@ -339,6 +363,7 @@ HRESULT DrawScreen(int32_t state, TSurface* target)
     }
     if (!widgetsDrawn)
         DrawWidgets(state, target);
+    DrawUnopenedAddress(target);
     return first;
 }
 

@@ -113,6 +113,32 @@ const TMenuRow MenuTable[] = {
 };
 // clang-format on
 
+// What a question opens on. A question that remembers opens on the answer
+// last given to it in this run, the first time on its safe answer; the
+// others open on the same answer every time.
+// clang-format off
+struct TQuestionRow {
+    int32_t State;
+    bool Remembers;
+    bool OpensOnFirst;  // "Yes"/"Ok"; false: "No"/"Cancel"
+};
+const TQuestionRow QuestionTable[] = {
+    {StateExitConfirm, true, true},          // the player asked to leave; leaving saves everything
+    {StateQuitGameConfirm, true, true},      // the player asked to end the game (Y answers it, as ever)
+    {StateSubmitConfirm, true, true},        // the result goes out
+    {StateSubmitRetry, true, true},
+    {StateNameEntry, false, true},           // the result enters the table
+    {StateClearScoresConfirm, false, false}, // the table stays
+};
+// clang-format on
+
+// The states over which the table's mark of the entry just made stays.
+bool KeepsFreshMark(int32_t state)
+{
+    return state == StateHighScores || state == StateSubmitConfirm || state == StateSubmitting ||
+           state == StateSubmitRetry || state == StateClearScoresConfirm;
+}
+
 // Where the instance of a button list or a question is kept (null for
 // another kind).
 TDDBtnCollection** ButtonListSlot(TWidget widget)
@@ -219,7 +245,50 @@ void ApplyMenuChoice()
 void InsertFinishedGame()
 {
     if (CurrentGame)
-        InsertHiScore(TypedName(), CurrentGame->Score);
+        FreshHiScore = InsertHiScore(TypedName(), CurrentGame->Score);
+}
+
+void TForm1::RememberAnswer(int32_t state)
+{
+    for (size_t i = 0; i < std::size(QuestionTable); ++i)
+        if (QuestionTable[i].State == state && QuestionTable[i].Remembers)
+            if (TDDTextBtnCollection* question = QuestionOf(WidgetsOf(state).Widget))
+                QuestionAnswers[i] = question->FirstSelected ? 1 : 2;
+}
+
+void TForm1::FollowState()
+{
+    const int32_t state = GameState;
+    if (state == FollowedState)
+        return;
+    RememberAnswer(FollowedState); // the question left keeps its answer
+    if (!KeepsFreshMark(state))
+        FreshHiScore = -1;
+    if (FollowedState != -1)
+        UnopenedAddress.clear(); // the notice goes with the screen it was shown on
+    FollowedState = state;
+}
+
+void TForm1::OpenQuestion(int32_t state)
+{
+    if (GameState == state)
+        return;
+    FollowState();
+    RememberAnswer(GameState);
+    GameState = state;
+    FollowState();
+    for (size_t i = 0; i < std::size(QuestionTable); ++i)
+        if (QuestionTable[i].State == state)
+            if (TDDTextBtnCollection* question = QuestionOf(WidgetsOf(state).Widget))
+                question->Open(QuestionAnswers[i] ? QuestionAnswers[i] == 1 : QuestionTable[i].OpensOnFirst);
+}
+
+void GoToState(int32_t state)
+{
+    if (Form1 && IsQuestion(WidgetsOf(state).Widget))
+        Form1->OpenQuestion(state);
+    else
+        GameState = state;
 }
 
 void TakeSnapshot()
@@ -277,6 +346,7 @@ void TForm1::RecoverSurfaces()
 
 void TForm1::RunFrame()
 {
+    FollowState();
     const uint32_t now = GetTickCount();
     for (uint8_t& b : KeyboardState)
         b = 0;
@@ -284,6 +354,7 @@ void TForm1::RunFrame()
     MergePadKeys(); // the pad holds keys too: the game reads both as one
     if (static_cast<uint32_t>(now - LastPresentTick) <= 5)
         return;
+    WatchOpener();
 
     WatchMusic(StateModule(GameState));
     if (Failed(ClearBackBuffer()))
@@ -364,7 +435,7 @@ void Perform(TForm1& form, const TChoiceRow& choice)
     case TChoice::Nothing:
         break;
     case TChoice::GoTo:
-        GameState = choice.Target;
+        GoToState(choice.Target);
         break;
     case TChoice::NewGame:
         PlayMusic(TMusicModule::Play);
@@ -381,7 +452,7 @@ void Perform(TForm1& form, const TChoiceRow& choice)
         OpenWebAddress(WorldTableAddress(TypedName()));
         break;
     case TChoice::ClearTableAsk:
-        GameState = StateClearScoresConfirm;
+        form.OpenQuestion(StateClearScoresConfirm);
         TakeSnapshot();
         break;
     case TChoice::ToggleWindowed:
@@ -409,11 +480,12 @@ void Perform(TForm1& form, const TChoiceRow& choice)
         break;
     case TChoice::ClearScores:
         ResetHiScores();
+        FreshHiScore = -1;
         GameState = StateHighScores;
         break;
     case TChoice::NameOk:
         InsertFinishedGame();
-        GameState = StateSubmitConfirm;
+        form.OpenQuestion(StateSubmitConfirm);
         break;
     case TChoice::SubmitYes:
         form.SubmitAnswer(true);
@@ -443,9 +515,9 @@ void TForm1::SubmitAnswer(bool yes)
     LastPresentTick = GetTickCount() - 10;
     RunFrame();
     if (yes)
-        GameState = SendResult(TypedName(), CurrentGame ? CurrentGame->Score : 0, record::GameRecorder.LastRecord())
-                        ? StateHighScores
-                        : StateSubmitRetry;
+        GoToState(SendResult(TypedName(), CurrentGame ? CurrentGame->Score : 0, record::GameRecorder.LastRecord())
+                      ? StateHighScores
+                      : StateSubmitRetry);
     else
         GameState = StateHighScores;
 }

@@ -33,4 +33,5 @@ public:
 class TNullOpener : public IOpener {
 public:
     void Open(const std::string&) override {}
+    TOpenStatus LastStatus() override { return TOpenStatus::Failed; }
 };

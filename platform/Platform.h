@@ -93,9 +93,19 @@ struct IHttpClient {
 };
 
 // The desktop's "open" action for web addresses and files.
+// What became of the last Open: still running (a browser may run for hours),
+// done, or failed (the opener could not start, or it ended in failure).
+enum class TOpenStatus : uint8_t {
+    None, // nothing opened yet
+    Running,
+    Done,
+    Failed
+};
+
 struct IOpener {
     virtual ~IOpener() = default;
     virtual void Open(const std::string& target) = 0;
+    virtual TOpenStatus LastStatus() = 0;
 };
 
 // Game controllers: every one plugged in is read, all together as one pad.

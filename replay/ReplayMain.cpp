@@ -12,14 +12,48 @@
 #include "record/Recorder.h"
 #include "replay/ReplayEngine.h"
 
+namespace {
+
+const char* const Usage = "usage: zephyrion-replay [--events] RECORD\n"
+                          "Plays a game record again without a display and prints how the game ends beside\n"
+                          "how the record says it ended; exit status 0 when they agree, 1 when not, 2 when\n"
+                          "the record cannot be read.\n"
+                          "  --events    first count what the record holds, by kind\n"
+                          "  --help      show this text and exit\n"
+                          "  --version   show the version and exit\n";
+
+} // namespace
+
 int main(int argc, char** argv)
 {
-    const bool listEvents = argc == 3 && std::string(argv[1]) == "--events";
-    if (argc != 2 && !listEvents) {
-        std::fprintf(stderr, "usage: zephyrion-replay [--events] RECORD\n");
+    bool listEvents = false;
+    const char* path = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(Usage, stdout);
+            return 0;
+        }
+        if (arg == "--version") {
+            std::printf("zephyrion-replay %s\n", ZEPHYRION_VERSION);
+            return 0;
+        }
+        if (arg == "--events" && !listEvents) {
+            listEvents = true;
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            std::fprintf(stderr, "zephyrion-replay: unknown option '%s'\n%s", arg.c_str(), Usage);
+            return 2;
+        } else if (path) {
+            std::fprintf(stderr, "zephyrion-replay: one record at a time\n%s", Usage);
+            return 2;
+        } else {
+            path = argv[i];
+        }
+    }
+    if (!path) {
+        std::fputs(Usage, stderr);
         return 2;
     }
-    const char* path = argv[argc - 1];
     std::vector<uint8_t> bytes;
     if (!record::LoadRecordFile(path, bytes)) {
         std::fprintf(stderr, "zephyrion-replay: cannot read %s\n", path);

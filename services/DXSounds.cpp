@@ -2,6 +2,7 @@
 // leaves every entry without buffers: every play is then silently nothing.
 #include "services/DXSounds.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "graphics/DXCtrl.h"
@@ -14,6 +15,8 @@ TDXWaveList DXWaveList1;
 namespace {
 
 bool ValidId(int32_t id) { return id >= 0 && id < EffectCount; }
+
+constexpr int32_t EffectHeadroom = -1800; // -18 dB
 
 // Far-off positions give values the mixer refuses; they must not wrap round.
 int32_t Saturate(int64_t v)
@@ -58,7 +61,7 @@ void TWaveCollectionItem::Play()
     mixer->SetCurrentPosition(chosen, 0);
     mixer->SetFrequency(chosen, Frequency);
     mixer->SetPan(chosen, Pan);
-    mixer->SetVolume(chosen, Volume);
+    mixer->SetVolume(chosen, Saturate(std::max<int64_t>(int64_t(Volume) + Headroom, -10000)));
     mixer->Play(chosen);
 }
 
@@ -71,6 +74,11 @@ void InitSoundEffects()
         TWaveCollectionItem& item = DXWaveList1.Items[id];
         item = TWaveCollectionItem{};
         item.Name = WaveImages[id].Name;
+        // The effects of play enter the mix with headroom: a busy fight (a
+        // dozen blasts and shots at once over the music) stays under full
+        // scale instead of clipping. The menu click, heard alone over the
+        // menu music, keeps its level.
+        item.Headroom = id == MenuClick ? 0 : EffectHeadroom;
     }
     IEffectMixer* mixer = OpenMixer();
     if (mixer == nullptr)

@@ -40,6 +40,7 @@ struct TWaveCollectionItem {
     uint32_t Frequency = 0;      // 0: the wave's own rate
     int32_t Pan = 0;             // -10000 full left .. 10000 full right
     int32_t Volume = 0;          // 0 full loudness .. -10000 silent
+    int32_t Headroom = 0;        // added to Volume in the mix (hundredths of a decibel, 0 or below)
     int MainBuffer = -1;         // -1 while the sound device is not open
     std::vector<int> Copies;
 

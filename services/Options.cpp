@@ -164,19 +164,26 @@ void SaveConfig()
     ReplaceConfigFile();
 }
 
-void InsertHiScore(const std::string& name, int32_t score)
+int InsertHiScore(const std::string& name, int32_t score)
 {
     HiScores[HiScoreCount - 1] = THiScores{name, score};
+    int place = HiScoreCount - 1; // where the new entry is, followed through the sort
     // Exchange sort: a result passes only strictly lower scores, so it lands
     // below every equal one, and a table stored out of order is put in order.
     for (int i = 0; i < HiScoreCount; ++i)
         for (int j = HiScoreCount - 1; j > i; --j)
-            if (HiScores[j - 1].Score < HiScores[j].Score)
+            if (HiScores[j - 1].Score < HiScores[j].Score) {
                 std::swap(HiScores[j - 1], HiScores[j]);
+                if (place == j)
+                    place = j - 1;
+                else if (place == j - 1)
+                    place = j;
+            }
     SaveConfig();
+    return place;
 }
 
-void DrawHiScores(TSurface* target)
+void DrawHiScores(TSurface* target, int fresh)
 {
     constexpr int32_t Height = 24;
     DrawTextShadowed(target, 270, 124, "Place", Height, 16, ColorBrightGreen);
@@ -184,8 +191,13 @@ void DrawHiScores(TSurface* target)
     DrawTextShadowed(target, 640, 124, "Score", Height, 16, ColorBrightGreen);
     for (int k = 1; k <= HiScoreCount; ++k) {
         const int32_t y = 160 + 36 * (k - 1);
-        const uint32_t color = k == 1 ? ColorBrightGreen : ColorDarkGreen;
+        const bool isFresh = k - 1 == fresh;
+        const uint32_t color = isFresh ? ColorFreshEntry : k == 1 ? ColorBrightGreen
+                                                                  : ColorDarkGreen;
         const THiScores& entry = HiScores[k - 1];
+        // The entry just made is lit and pointed at.
+        if (isFresh)
+            DrawTextShadowed(target, 262, y, ">", Height, 16, color);
         DrawTextShadowed(target, 310, y, std::to_string(k), Height, 16, color);
         DrawTextShadowed(target, 410, y, entry.Name, Height, 14, color);
         DrawTextShadowed(target, 640, y, std::to_string(entry.Score), Height, 16, color);

@@ -33,11 +33,14 @@ void LoadConfig();
 void ApplyConfig();
 void SaveConfig();
 void ResetHiScores();
-void DrawHiScores(TSurface* target);
+// The table; the entry at place fresh (0 = the best) is the one just made
+// and stands out (none: -1).
+void DrawHiScores(TSurface* target, int fresh = -1);
 
 // The name and score enter the table at place 10 and rise above every lower
-// score (not past an equal one); the table is then saved.
-void InsertHiScore(const std::string& name, int32_t score);
+// score (not past an equal one); the table is then saved. Returns the place
+// it landed on (0 = the best).
+int InsertHiScore(const std::string& name, int32_t score);
 
 // Reads "Config.cfg" from its bytes with a sticky end flag: a read that runs
 // past the end gives zeros and sets Ended, checked once after the whole load.

@@ -16,6 +16,9 @@
 #ifndef ZEPHYRION_WEBSITE
 #define ZEPHYRION_WEBSITE ZEPHYRION_SCORE_SERVER "/"
 #endif
+#ifndef ZEPHYRION_PUBLISHER
+#define ZEPHYRION_PUBLISHER ""
+#endif
 
 const char* const Base32Alphabet = "ABCDEFGHJKLMNPQRSTUVWXY123456789";
 const char ScoreKeyLetter = 'Z';
@@ -34,6 +37,7 @@ std::string ScoreServerAddress = FirstRoot();
 
 std::string ScoreServerRoot() { return ScoreServerAddress; }
 std::string WebSiteAddress() { return ZEPHYRION_WEBSITE; }
+std::string PublisherAddress() { return ZEPHYRION_PUBLISHER; }
 std::string VersionRequestAddress() { return ScoreServerRoot() + "/cgi/version.pl?version&prg=Zephyrion"; }
 std::string SubmissionAddress(const std::string& encoded)
 {

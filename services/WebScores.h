@@ -11,6 +11,9 @@ std::string ScoreServerRoot(); // build setting ZEPHYRION_SCORE_SERVER
 // The root in use: the build setting, unless a test points it at its own server.
 extern std::string ScoreServerAddress;
 std::string WebSiteAddress(); // build setting ZEPHYRION_WEBSITE
+// The publisher's web site as the build set it; empty when none was set (the
+// main menu's "Web site" then opens the score server's root).
+std::string PublisherAddress();
 std::string VersionRequestAddress();
 std::string SubmissionAddress(const std::string& encoded);
 std::string WorldTableAddress();

@@ -5,6 +5,8 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <memory>
 
 #include "platform/App.h"
@@ -173,6 +175,17 @@ bool OpenPlatform()
 {
     if (Services)
         return true;
+    // Without a desktop to show it on, SDL would run the game on an invisible
+    // screen of its own: say so in one line instead. SDL_VIDEODRIVER still
+    // chooses any driver on purpose.
+    const auto set = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value && *value;
+    };
+    if (!set("SDL_VIDEODRIVER") && !set("DISPLAY") && !set("WAYLAND_DISPLAY")) {
+        std::fprintf(stderr, "Zephyrion: no display to open (neither DISPLAY nor WAYLAND_DISPLAY is set)\n");
+        return false;
+    }
     // The game decides itself what losing focus does in full screen.
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     // Closing the window is a request the game may refuse.
@@ -183,6 +196,13 @@ bool OpenPlatform()
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "Zephyrion: cannot start the video system: %s\n", SDL_GetError());
+        return false;
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const std::string chosen = driver ? driver : "";
+    if (!set("SDL_VIDEODRIVER") && (chosen == "offscreen" || chosen == "dummy")) {
+        std::fprintf(stderr, "Zephyrion: no display to open (SDL found only its %s driver)\n", chosen.c_str());
+        SDL_Quit();
         return false;
     }
     // Without a sound device the game runs silent (the mixer says so once).

@@ -15,6 +15,8 @@ extern char** environ;
 void TSpawnOpener::Open(const std::string& target)
 {
     LastPid = 0;
+    const uint32_t generation = ++Shared->Generation;
+    Shared->Status = static_cast<uint8_t>(TOpenStatus::Failed);
     if (target.empty() || target.find('\0') != std::string::npos)
         return;
     posix_spawn_file_actions_t actions;
@@ -37,11 +39,21 @@ void TSpawnOpener::Open(const std::string& target)
     if (rc != 0 || pid <= 0)
         return;
     LastPid = pid;
+    Shared->Status = static_cast<uint8_t>(TOpenStatus::Running);
     // Nobody waits for the browser; a small watcher collects the child's exit
-    // so it does not linger as a zombie.
-    std::thread([pid] {
+    // so it does not linger as a zombie, and tells how it ended.
+    std::thread([pid, generation, shared = Shared] {
         int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        pid_t got = 0;
+        while ((got = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
         }
+        const bool ok = got == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        if (shared->Generation == generation)
+            shared->Status = static_cast<uint8_t>(ok ? TOpenStatus::Done : TOpenStatus::Failed);
     }).detach();
+}
+
+TOpenStatus TSpawnOpener::LastStatus()
+{
+    return Shared->Generation == 0 ? TOpenStatus::None : static_cast<TOpenStatus>(Shared->Status.load());
 }

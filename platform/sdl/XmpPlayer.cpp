@@ -21,6 +21,29 @@
 
 namespace {
 
+// Every module plays at one loudness: its first 30 seconds are measured once
+// (at a low rate, quickly) and its volume set so that they reach this RMS,
+// with the peak kept 3 dB under full scale. The menu tune and the game's then
+// sound alike in loudness, and the effects of play have their headroom over
+// them (services/DXSounds.cpp).
+constexpr double MusicRms = 0.126;  // -18 dBFS
+constexpr double MusicPeak = 0.708; // -3 dBFS
+
+int LevelledVolume(const std::string& path)
+{
+    static std::map<std::string, int> known;
+    const auto it = known.find(path);
+    if (it != known.end())
+        return it->second;
+    TModuleMeasure m;
+    int volume = 100; // libxmp's own level
+    if (MeasureModule(path, 8000, 30, m) && m.Rms > 0 && m.Peak > 0)
+        volume = static_cast<int>(std::lround(100 * std::min(MusicRms / m.Rms, MusicPeak / m.Peak)));
+    volume = std::clamp(volume, 20, 200);
+    known[path] = volume;
+    return volume;
+}
+
 class TXmpPlayer;
 TXmpPlayer* OpenPlayer = nullptr;
 
@@ -61,9 +84,11 @@ public:
             xmp_free_context(ctx);
             return 0;
         }
+        const int volume = LevelledVolume(path);
         std::lock_guard<std::mutex> lock(Mutex);
         uintptr_t handle = NextHandle++;
         Songs[handle] = ctx;
+        Volumes[ctx] = volume;
         return handle;
     }
 
@@ -80,6 +105,7 @@ public:
             xmp_end_player(ctx);
             if (xmp_start_player(ctx, Rate, 0) != 0)
                 return;
+            xmp_set_player(ctx, XMP_PLAYER_VOLUME, Volumes[ctx]);
         }
         Current = ctx;
         CurrentHandle = song;
@@ -97,6 +123,7 @@ public:
             CurrentHandle = 0;
             Order.store(0);
         }
+        Volumes.erase(it->second);
         Release(it->second);
         Songs.erase(it);
     }
@@ -110,6 +137,7 @@ private:
     int Rate;
     std::mutex Mutex;
     std::map<uintptr_t, xmp_context> Songs;
+    std::map<xmp_context, int> Volumes; // each song's levelled volume
     xmp_context Current = nullptr;
     std::atomic<uintptr_t> CurrentHandle{0};
     std::atomic<int32_t> Order{0};

@@ -6,7 +6,7 @@ held keys, a large desktop.
 
     desktop_run.py <build folder> <scenario> [<artifacts folder>]
 
-Scenarios: frozen-frame, click-to-focus, pointer-free, maximise,
+Scenarios: frozen-frame, click-to-focus, pointer-free, focus-pause, maximise,
 held-alt-enter, effects-silent, large-desktop. Exit status 0 passed, 1 failed,
 77 skipped (a tool, or the feature the scenario checks, is missing).
 """
@@ -237,20 +237,53 @@ def pointer_free(args):
             for cx, cy in ((300, 300), (500, 200), (650, 500)):
                 x, y = game.screen_point(cx, cy)
                 display.xdotool("mousemove", x, y)
-                # Several frames of play over the window: the picture moves on.
-                shot = game.client_shot()
-                for n in range(4):
-                    shot = game.wait_changed("frame %d of play with the pointer at %d,%d" % (n + 1, cx, cy), shot)
-                    if display.pointer() != (x, y):
-                        raise Failure("the game moved the pointer from %d,%d to %s while another program had "
-                                      "the focus" % (x, y, display.pointer()))
+                # The game paused when it lost the focus; several frames of its
+                # pause screen are drawn over the window in the meantime.
+                shot = game.wait_still("the pause screen with the pointer at %d,%d" % (cx, cy))
+                if display.pointer() != (x, y):
+                    raise Failure("the game moved the pointer from %d,%d to %s while another program had "
+                                  "the focus" % (x, y, display.pointer()))
             log("the pointer stayed where the player put it")
             display.xdotool("windowactivate", game.window)
             wait_until("the game to take the focus back", game.focused, alive=game.alive)
+            game.key("p")  # play goes on
+            # The mouse flies again (the game takes the pointer back at once).
+            display.xdotool("mousemove", *game.screen_point(300, 300))
             left, top, _ = game.client_box()
             want = (int(left) + 200, int(top) + 200)
             wait_until("play to read the mouse again (pointer kept at the window's corner + 200, 200)",
                        lambda: display.pointer() == want, timeout=20, alive=game.alive)
+        finally:
+            game.stop()
+
+
+def focus_pause(args):
+    """In a window, another program coming to the front pauses the game; the
+    pause screen is there when the player comes back, and P plays on."""
+    with Display(1024, 768, wm=True) as display:
+        other = display.other_window()
+        game = start(display, args, "focus-pause", music=False)
+        try:
+            to_main_menu(game)
+            new_game(game)
+            # Play runs: the picture moves on by itself.
+            game.wait_changed("play to move on", game.client_shot())
+            display.xdotool("windowactivate", other)
+            wait_until("the other program to take the focus", lambda: not game.focused(), alive=game.alive)
+            if hidden(game):
+                raise Failure("the game minimised in a window")
+            away = game.wait_still("the game to stop while another program is in front", timeout=20, span=1.5)
+            game.save("paused-while-away", away)
+            if away.is_black():
+                raise Failure("the picture is black while the game is away")
+            display.xdotool("windowactivate", game.window)
+            wait_until("the game to take the focus back", game.focused, alive=game.alive)
+            back = game.wait_still("the pause screen when the player comes back", span=1.5)
+            game.save("paused-on-return", back)
+            if not similar(back, away):
+                raise Failure("coming back does not show the pause screen the game stopped on")
+            game.key("p")
+            game.wait_changed("play to go on after P", back)
         finally:
             game.stop()
 
@@ -397,6 +430,7 @@ SCENARIOS = {
     "click-to-focus": click_to_focus,
     "pointer-free": pointer_free,
     "maximise": maximise,
+    "focus-pause": focus_pause,
     "held-alt-enter": held_alt_enter,
     "effects-silent": effects_silent,
     "large-desktop": large_desktop,

@@ -205,6 +205,17 @@ def walk(build):
             w.see("paused", paused)
             w.key("p")
             w.publish("playing", w.see("playing-again", playing))
+            # The ship flown to the bottom right, under the heads-up display's
+            # column and weapon panel: 90 frames of Right and Down take it
+            # there from anywhere.
+            game.keydown("Right")
+            game.keydown("Down")
+            shot = game.client_shot()
+            for n in range(90):
+                shot = game.wait_changed("frame %d flying to the bottom right" % (n + 1), shot)
+            game.save("ship-bottom-right", shot)
+            game.keyup("Down")
+            game.keyup("Right")
             # Esc is taken in open play only (not while a stage title or a
             # lost ship's restart is shown): ask until the dialog is up.
             for attempt in range(10):

@@ -197,7 +197,9 @@ public:
 class FakeOpener : public IOpener {
 public:
     void Open(const std::string& target) override { Opened.push_back(target); }
+    TOpenStatus LastStatus() override { return Opened.empty() ? TOpenStatus::None : Status; }
     std::vector<std::string> Opened;
+    TOpenStatus Status = TOpenStatus::Running; // what every Open comes to
 };
 
 // Text as solid blocks: each character is a Width x Height box, with a

@@ -421,4 +421,45 @@ TEST_F(World, HudMarkerRoundsHalvesToEvenWithItsOwnFactor)
     }
 }
 
+TEST_F(World, PanelsOverTheShipAreSeeThroughWhereItIs)
+{
+    // The ship at the bottom right, as far as it may fly: the right-hand
+    // column (here one flat colour of its real size) covers it. Over the
+    // ship's box the display is half see-through; elsewhere it is drawn as
+    // ever.
+    TGame& g = *Game;
+    constexpr uint32_t under = 0x00204060, panel = 0x00A0C0E0;
+    constexpr uint32_t half = ((under >> 1) & 0x7F7F7F) + ((panel >> 1) & 0x7F7F7F);
+    TSurface* column = DD.CreateSurface(148, 553);
+    column->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL, panel);
+    TSurface* saved = MenuSheets[SheetHudRight];
+    MenuSheets[SheetHudRight] = column;
+    const struct {
+        int32_t ShipX, ShipY;
+        int32_t X, Y;
+        uint32_t Color;
+    } cases[] = {
+        {734, 500, 760, 560, half},  // under the column: both show
+        {734, 500, 734, 500, half},  // the box's first pixel
+        {734, 500, 798, 589, half},  // its last one under the column
+        {734, 500, 733, 560, panel}, // left of the ship's box: the column alone
+        {734, 500, 760, 499, panel}, // above it
+        {600, 450, 651, 460, under}, // left of the column, in the box: nothing over it
+        {600, 450, 652, 460, half},
+        {300, 300, 760, 560, panel}, // the ship elsewhere: the column alone
+        {300, 300, 320, 350, under}, // and the ship's place has nothing over it
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.ShipX) + "," + std::to_string(c.ShipY) + " at " + std::to_string(c.X) + "," +
+                     std::to_string(c.Y));
+        g.Ship->X = static_cast<int16_t>(c.ShipX);
+        g.Ship->Y = static_cast<int16_t>(c.ShipY);
+        BackBuffer->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL, under);
+        g.DrawHud(BackBuffer);
+        EXPECT_EQ(At(c.X, c.Y), c.Color);
+    }
+    MenuSheets[SheetHudRight] = saved;
+    DD.Release(column);
+}
+
 } // namespace

@@ -274,7 +274,7 @@ TEST_F(WidgetTest, AddCharKeepsToTenLettersInsideTheField)
         {"ABCDEFGHIJ", wide, "ABCDEFGHIJ"},
         {"ABCDEFGHIJK", wide, "ABCDEFGHIJ"},
         {"ABCDEFGHIJK~L", wide, "ABCDEFGHIL"},
-        {"A0B", wide, "AB"},
+        {"A0B", wide, "A0B"},               // a zero is a digit like the others (it used to be dropped)
         {"ABCDE", {0, 0, 100, 40}, "ABCD"}, // 80 + 5 < 100, 100 + 5 is not
         {"ABCDE", {0, 0, 86, 40}, "ABCD"},  // 85 < 86
         {"ABCDE", {0, 0, 85, 40}, "ABC"},   // 85 < 85 is not

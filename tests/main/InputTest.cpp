@@ -232,11 +232,15 @@ TEST(Input, LeftAndRightChangeTheSelectedOption)
 
 TEST(Input, TextFieldsTakeLettersAndBackspaceOnly)
 {
+    // The name takes digits too (and hyphens and spaces, QuestionsTest.cpp);
+    // the country letters only.
     MenuHarness h;
     const struct {
         int32_t State;
         TDDEdit* Field;
-    } fields[] = {{StateOptions, CountryEdit}, {StateNameEntry, NameEdit}};
+        const char* Typed;
+        const char* Deleted;
+    } fields[] = {{StateOptions, CountryEdit, "ABZ", "AB"}, {StateNameEntry, NameEdit, "A5BZ", "A5B"}};
     for (const auto& f : fields) {
         GameState = f.State;
         f.Field->Text.clear();
@@ -244,10 +248,10 @@ TEST(Input, TextFieldsTakeLettersAndBackspaceOnly)
         h.Key(VK_BACK); // nothing to delete
         for (uint16_t key : std::initializer_list<uint16_t>{KeyA, Key5, uint16_t(KeyA + 1), 186, 90})
             h.Key(key);
-        EXPECT_EQ(f.Field->Text, "ABZ") << f.State;
+        EXPECT_EQ(f.Field->Text, f.Typed) << f.State;
         h.Key(VK_BACK);
-        EXPECT_EQ(f.Field->Text, "AB") << f.State;
-        EXPECT_EQ(f.Field->Length, 2);
+        EXPECT_EQ(f.Field->Text, f.Deleted) << f.State;
+        EXPECT_EQ(f.Field->Length, std::string(f.Deleted).size());
     }
 }
 
@@ -503,6 +507,9 @@ TEST(Mouse, ThePointerIsNeverMovedWhileTheProgramIsInactive)
     h.Frames(20);
     EXPECT_EQ(h.P.Display.CursorMoves, moved);
     h.Form->OnActivate();
+    EXPECT_EQ(GameState, StatePaused) << "losing the focus paused play";
+    h.Key('P');
+    h.MoveMouse(300, 300); // the player takes the mouse again
     h.Frames(2);
     EXPECT_GT(h.P.Display.CursorMoves, moved) << "play reads the mouse again once in front";
 }

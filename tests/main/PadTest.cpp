@@ -92,7 +92,7 @@ TEST(Pad, AWindowInTheBackgroundTakesNothingFromThePad)
     h.Frame();
     EXPECT_EQ(KeyboardState[DIK_LEFT], 0);
     EXPECT_EQ(KeyboardState[DIK_LCONTROL], 0);
-    EXPECT_EQ(GameState, StatePlaying);
+    EXPECT_EQ(GameState, StatePaused) << "losing the focus paused play; Start, dropped, did not resume it";
     EXPECT_TRUE(h.P.Gamepad.Presses.empty()) << "presses made meanwhile are dropped, not kept for later";
 }
 

@@ -46,7 +46,7 @@ TEST(Screens, StoryHasThirteenLinesInThreeParagraphsAndAClosingLine)
         EXPECT_EQ(OverviewStory[i].X, first ? 40 : 20) << i;
         EXPECT_EQ(OverviewStory[i].Y, y) << i;
         EXPECT_FALSE(OverviewStory[i].Shadowed);
-        EXPECT_EQ(OverviewStory[i].Color, ColorDarkGreen);
+        EXPECT_EQ(OverviewStory[i].Color, ColorHelpText); // light enough to read over the stars
     }
     EXPECT_EQ(OverviewStory[13].X, 40);
     EXPECT_EQ(OverviewStory[13].Y, 440);
@@ -152,23 +152,57 @@ TEST(Screens, OptionValuesFollowTheOptions)
     EXPECT_FALSE(Has(texts, "Q"));
 }
 
-TEST(Screens, OptionValuesArePlacedAndSized)
+TEST(Screens, OptionValuesStandInTheirOwnRowsWithEachSwitchOnItsOwn)
 {
-    THarness h;
-    h.SkipIntro();
-    GameState = StateOptions;
-    h.P.Text.Calls.clear();
-    h.Frame();
-    const struct {
+    // Each row's value in the middle of its frame: the display frame
+    // 230..256, the on/off frames 292..316 and 352..376, the boss key's
+    // 477..505. Every switch is turned on its own, so a row showing another
+    // row's switch shows the wrong word.
+    struct Row {
+        int32_t X, Y;
         const char* Text;
-        int32_t X, Y, Width;
-    } expected[] = {{"Window", 320, 238, 14}, {"On", 344, 298, 14}, {"On", 344, 358, 14}, {"F12", 364, 488, 14}};
-    size_t next = 0;
-    for (const auto& c : h.P.Text.Calls)
-        if (next < std::size(expected) && c.Text == expected[next].Text && c.X == expected[next].X &&
-            c.Y == expected[next].Y && c.Font.Width == expected[next].Width && c.Font.Height == 18)
-            ++next;
-    EXPECT_EQ(next, std::size(expected));
+        int32_t Width;
+    };
+    const struct {
+        const char* Name;
+        bool Windowed, MusicOn, SoundOn;
+        int32_t BossKey;
+        int32_t State;
+        Row Display, Music, Sound, BossKey_;
+    } cases[] = {
+        {"all on", true, true, true, 123, StateOptions, {320, 234, "Window", 14}, {344, 296, "On", 14}, {344, 356, "On", 14}, {364, 483, "F12", 14}},
+        {"music off", true, false, true, 123, StateOptions, {320, 234, "Window", 14}, {344, 296, "Off", 10}, {344, 356, "On", 14}, {364, 483, "F12", 14}},
+        {"sound off", true, true, false, 123, StateOptions, {320, 234, "Window", 14}, {344, 296, "On", 14}, {344, 356, "Off", 10}, {364, 483, "F12", 14}},
+        {"full screen", false, true, true, 123, StateOptions, {310, 234, "FullScreen", 10}, {344, 296, "On", 14}, {344, 356, "On", 14}, {364, 483, "F12", 14}},
+        {"both off", true, false, false, 65, StateOptions, {320, 234, "Window", 14}, {344, 296, "Off", 10}, {344, 356, "Off", 10}, {364, 483, "A", 14}},
+        {"capturing", true, true, false, 123, StateBossKeyCapture, {320, 234, "Window", 14}, {344, 296, "On", 14}, {344, 356, "Off", 10}, {384, 483, "...", 14}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        THarness h;
+        h.SkipIntro();
+        GameState = c.State;
+        GameOptions.Windowed = c.Windowed;
+        GameOptions.MusicOn = c.MusicOn;
+        GameOptions.SoundOn = c.SoundOn;
+        GameOptions.BossKey = c.BossKey;
+        h.P.Text.Calls.clear();
+        h.Frame();
+        for (const Row& row : {c.Display, c.Music, c.Sound, c.BossKey_}) {
+            SCOPED_TRACE(row.Text);
+            int found = 0;
+            for (const auto& call : h.P.Text.Calls) {
+                if (call.Y != row.Y || call.X < 300 || call.X > 400)
+                    continue; // not this row's value
+                ++found;
+                EXPECT_EQ(call.Text, row.Text);
+                EXPECT_EQ(call.X, row.X);
+                EXPECT_EQ(call.Font.Width, row.Width);
+                EXPECT_EQ(call.Font.Height, 18);
+            }
+            EXPECT_EQ(found, 1) << "one value in the row at y " << row.Y;
+        }
+    }
 }
 
 TEST(Screens, DialogTextsAndTheScore)
@@ -191,7 +225,7 @@ TEST(Screens, DialogTextsAndTheScore)
         {StateQuitGameConfirm, {"Exit game?", "Yes", "No"}},
         {StateSubmitRetry, {"Can not connect to", "server! Repeat?"}},
         {StateSubmitting, {"Please wait..."}},
-        {StateHelpAbout, {"HELP", "ABOUT", "ZEPHYRION v.2.0", "(c) 2026 Zephyrion Games", WebSiteAddress()}},
+        {StateHelpAbout, {"HELP", "ABOUT", "ZEPHYRION v.2.0", "(c) 2026 Zephyrion Games"}}, // no web site set
         {StateHelpBonuses,
          {"BONUSES", "Armor", "Live", "Energy", "Ionic gun", "Laser gun", "Plasma gun", "Missiles", "Mega-skull",
           "mega-bomb"}},

@@ -2,6 +2,7 @@
 // argument, untouched by any shell, and the finished child is reaped.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -101,6 +102,55 @@ TEST_F(SpawnOpenerTest, MissingOpenerAndEmptyTargetsAreQuiet)
     EXPECT_EQ(opener.LastChild(), 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_NE(access(Log.c_str(), F_OK), 0);
+}
+
+TEST_F(SpawnOpenerTest, StatusTellsWhetherTheOpenerFailed)
+{
+    // Openers that end as xdg-open does: 0 when the browser took the
+    // address, 3 when no browser was found, 4 when it failed; one that runs
+    // on as a browser may.
+    const struct {
+        const char* Body;
+        TOpenStatus End;
+    } cases[] = {{"exit 0", TOpenStatus::Done},
+                 {"exit 3", TOpenStatus::Failed},
+                 {"exit 4", TOpenStatus::Failed},
+                 {"kill -9 $$", TOpenStatus::Failed}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Body);
+        const std::string script = Dir + "/opener-ending";
+        {
+            std::ofstream out(script);
+            out << "#!/bin/sh\n"
+                << c.Body << "\n";
+        }
+        chmod(script.c_str(), 0700);
+        TSpawnOpener opener(script);
+        EXPECT_EQ(opener.LastStatus(), TOpenStatus::None);
+        opener.Open("http://127.0.0.1/");
+        TOpenStatus status = opener.LastStatus();
+        for (int i = 0; i < 500 && status == TOpenStatus::Running; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            status = opener.LastStatus();
+        }
+        EXPECT_EQ(status, c.End);
+        unlink(script.c_str());
+    }
+    TSpawnOpener missing(Dir + "/no-such-opener");
+    missing.Open("http://127.0.0.1/");
+    EXPECT_EQ(missing.LastStatus(), TOpenStatus::Failed);
+
+    const std::string slow = Dir + "/browser";
+    {
+        std::ofstream out(slow);
+        out << "#!/bin/sh\nexec sleep 5\n";
+    }
+    chmod(slow.c_str(), 0700);
+    TSpawnOpener browser(slow);
+    browser.Open("http://127.0.0.1/");
+    EXPECT_EQ(browser.LastStatus(), TOpenStatus::Running);
+    kill(browser.LastChild(), SIGTERM);
+    unlink(slow.c_str());
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 // the copies that grow with overlapping plays, and a missing sound device.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <set>
 #include <vector>
 
@@ -73,7 +75,20 @@ TEST_F(SoundEffects, PanFollowsXAndVolumeFollowsY)
         int copy = fake.Mixer.PlayLog.back();
         EXPECT_EQ(fake.Mixer.Buffers[copy].Source, DXWaveList1.Items[Hit].MainBuffer);
         EXPECT_EQ(fake.Mixer.Buffers[copy].Pan, c.Pan);
-        EXPECT_EQ(fake.Mixer.Buffers[copy].Volume, c.Volume);
+        // The effects of play enter the mix 18 dB lower (headroom).
+        EXPECT_EQ(fake.Mixer.Buffers[copy].Volume, std::max(c.Volume - 1800, -10000));
+    }
+}
+
+TEST_F(SoundEffects, OnlyTheEffectsOfPlayHaveHeadroomInTheMix)
+{
+    for (int id = 0; id < EffectCount; ++id) {
+        SCOPED_TRACE(id);
+        fake.Mixer.FinishAll();
+        PlayWave(id);
+        const int copy = fake.Mixer.PlayLog.back();
+        EXPECT_EQ(EffectVolume(id), 0);
+        EXPECT_EQ(fake.Mixer.Buffers[copy].Volume, id == MenuClick ? 0 : -1800);
     }
 }
 
@@ -89,7 +104,7 @@ TEST_F(SoundEffects, RefusedSettingsAreStoredButTheCopyKeepsItsOwn)
     EXPECT_EQ(EffectVolume(Rocket), 200);
     ASSERT_EQ(fake.Mixer.PlayLog.back(), copy);
     EXPECT_EQ(fake.Mixer.Buffers[copy].Pan, -3000);
-    EXPECT_EQ(fake.Mixer.Buffers[copy].Volume, -500);
+    EXPECT_EQ(fake.Mixer.Buffers[copy].Volume, -1600); // 200 with the headroom of -1800 is in range
     EXPECT_EQ(fake.Mixer.Buffers[copy].Plays, 2);
 }
 
