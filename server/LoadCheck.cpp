@@ -53,6 +53,8 @@
 #include "ScoreCodec.h"
 #include "game/Game.h"
 #include "game/StateHash.h"
+#include "game/Rules.h"
+#include "game/WorldIo.h"
 #include "platform/InputState.h"
 #include "platform/Platform.h"
 #include "platform/Random.h"
@@ -178,9 +180,16 @@ TPlayedGame PlayGame(uint32_t seed, int seconds)
     recorder.Install(Platform);
     clock.Ticks = 1000 + seed % 977;
     RandSeed = seed;
-    recorder.StartGame();
+    recorder.StartGame(GameRulesVersion);
     recorder.BeginFrame(KeyboardState, RandSeed, PhaseSettle);
-    auto game = std::make_unique<TGame>();
+    // The pilot's world: the recorder's clock and mouse, no screen, no sound.
+    TWorldIo io;
+    io.Clock = Platform.Clock;
+    io.Keyboard = KeyboardState;
+    io.Mouse = Platform.Mouse;
+    io.MouseState = MouseState;
+    io.Seed = &RandSeed;
+    auto game = std::make_unique<TGame>(io);
     recorder.EndFrame(RandSeed, game->Phase);
     uint32_t dice = seed;
     for (int f = 1; game->Exit == TGameExit::None && f < 64 * 600; ++f) {
