@@ -56,6 +56,15 @@ void NoteForRecord(record::TNote note)
     GameRecorder.Note(note);
 }
 
+const std::vector<uint8_t>* FinishedGameRecord(int32_t score)
+{
+    const std::vector<uint8_t>& last = GameRecorder.LastRecord();
+    record::TGameRecord game;
+    if (last.empty() || record::DecodeRecord(last, game) != record::TReadStatus::Ok || game.End.Score != score)
+        return nullptr;
+    return &last;
+}
+
 std::string RecordFilePath()
 {
     const size_t slash = ConfigFileName.rfind('/');

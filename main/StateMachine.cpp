@@ -218,7 +218,7 @@ void ApplyMenuChoice()
 void InsertFinishedGame()
 {
     if (CurrentGame)
-        InsertHiScore(TypedName(), CurrentGame->Score);
+        InsertHiScore(TypedName(), CurrentGame->Score, FinishedGameRecord(CurrentGame->Score));
 }
 
 void TakeSnapshot()
