@@ -268,7 +268,10 @@ TEST_F(BestGames, ADamagedListOfRecordsLeavesTheTableWithoutRecordsAndTouchesNot
     Enter("Ann", 5000);
     const std::string table = BestGamesFolder() + "/" + BestGamesTableName;
     const std::vector<std::string> damaged = {
-        "", "zephyrion best games 1\ntable\n", "zephyrion best games 9\n", "garbage\n",
+        "",
+        "zephyrion best games 1\ntable\n",
+        "zephyrion best games 9\n",
+        "garbage\n",
         std::string(100000, 'x'),
     };
     for (const std::string& text : damaged) {
