@@ -79,6 +79,7 @@ expect_files "$GAME_DEB" \
   /usr/share/zephyrion/sound/1.xm \
   /usr/share/zephyrion/sound/2.xm \
   /usr/share/applications/zephyrion.desktop \
+  /usr/share/mime/packages/zephyrion.xml \
   /usr/share/icons/hicolor/256x256/apps/zephyrion.png \
   /usr/share/man/man6/zephyrion.6.gz \
   /usr/share/doc/zephyrion/copyright \
@@ -128,7 +129,17 @@ file -L "$R/usr/share/icons/hicolor/256x256/apps/zephyrion.png" | grep -q "PNG i
 if command -v desktop-file-validate >/dev/null; then
   desktop-file-validate "$R/usr/share/applications/zephyrion.desktop" || fail "the desktop entry is not valid"
 fi
-grep -qx "Exec=zephyrion" "$R/usr/share/applications/zephyrion.desktop" || fail "the desktop entry does not start zephyrion"
+grep -qx "Exec=zephyrion %f" "$R/usr/share/applications/zephyrion.desktop" || fail "the desktop entry does not start zephyrion"
+grep -qx "MimeType=application/x-zephyrion-record;" "$R/usr/share/applications/zephyrion.desktop" ||
+  fail "the desktop entry does not open game records"
+# The postinst brought the database of types up to date (here in the scratch
+# root, through DPKG_ROOT); a record is then typed as one.
+[ -f "$R/usr/share/mime/mime.cache" ] || fail "the postinst did not run update-mime-database"
+if command -v mimetype >/dev/null; then
+  printf 'ZREC\002\001record' >"$T/LastGame.rec"
+  got="$(env -u XDG_CURRENT_DESKTOP XDG_DATA_HOME="$T/nobody" XDG_DATA_DIRS="$R/usr/share" xdg-mime query filetype "$T/LastGame.rec")"
+  [ "$got" = application/x-zephyrion-record ] || fail "a record is typed as '$got' in the scratch root"
+fi
 zcat "$R/usr/share/man/man6/zephyrion.6.gz" | grep -q "^zephyrion \\\\- " || fail "the game's manual page has no NAME line"
 
 step "the server's user and service"
