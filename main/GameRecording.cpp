@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "game/Game.h"
+#include "game/Rules.h"
 #include "game/StateHash.h"
 #include "main/Globals.h"
 #include "platform/Random.h"
@@ -13,7 +14,7 @@ using record::GameRecorder;
 
 TGame* NewRecordedGame()
 {
-    GameRecorder.StartGame();
+    GameRecorder.StartGame(GameRulesVersion);
     GameRecorder.BeginFrame(KeyboardState, RandSeed, PhaseSettle);
     TGame* game = new TGame;
     GameRecorder.EndFrame(RandSeed, game->Phase);

@@ -238,10 +238,11 @@ bool TRecordWriter::Add(const TEvent& e)
     return !Overflow;
 }
 
-std::vector<uint8_t> TRecordWriter::Finish(uint32_t frames, const TGameEnd& end) const
+std::vector<uint8_t> TRecordWriter::Finish(uint32_t frames, const TGameEnd& end, uint32_t rules) const
 {
     std::vector<uint8_t> out(Magic, Magic + 4);
     out.push_back(RecordVersion);
+    PutVarint(out, rules);
     PutVarint(out, ZigZag(end.Score));
     out.push_back(end.Stage);
     for (int i = 0; i < 8; ++i)
@@ -258,7 +259,7 @@ std::vector<uint8_t> EncodeRecord(const TGameRecord& record)
     TRecordWriter w;
     for (const TEvent& e : record.Events)
         w.Add(e);
-    return w.Finish(record.Frames, record.End);
+    return w.Finish(record.Frames, record.End, record.Rules);
 }
 
 TReadStatus DecodeRecord(const uint8_t* data, size_t size, TGameRecord& out)
@@ -270,7 +271,8 @@ TReadStatus DecodeRecord(const uint8_t* data, size_t size, TGameRecord& out)
         return TReadStatus::TooShort;
     if (std::memcmp(data, Magic, 4) != 0)
         return TReadStatus::NotARecord;
-    if (data[4] != RecordVersion)
+    const uint8_t version = data[4];
+    if (version != 1 && version != RecordVersion)
         return TReadStatus::WrongVersion;
     uint32_t stored = 0;
     std::memcpy(&stored, data + size - 4, 4); // little-endian hosts only, as the writer
@@ -280,6 +282,11 @@ TReadStatus DecodeRecord(const uint8_t* data, size_t size, TGameRecord& out)
     TReader r(data + 5, size - 9);
     uint64_t v = 0;
     uint8_t b = 0;
+    if (version >= 2) {
+        if (!r.Varint(v, 5) || v > 0xFFFFFFFFull)
+            return TReadStatus::Malformed;
+        out.Rules = static_cast<uint32_t>(v);
+    }
     if (!r.Varint(v, 5) || v > 0xFFFFFFFFull)
         return TReadStatus::Malformed;
     out.End.Score = static_cast<int32_t>(UnZigZag(v));

@@ -17,11 +17,15 @@
 // - notes (pause, minimise and restore, display switch, quit) say what the
 //   player did; they change nothing when the game is played again.
 //
-// Bytes: "ZREC", the version byte, the end the game itself saw (score,
+// Bytes: "ZREC", the version byte (2), the version of the game's rules the
+// game was played under (a number), the end the game itself saw (score,
 // stage, state hash), then the events, each led by a byte of its kind (high
 // four bits) and the number of frames since the previous event (low four
 // bits, 15: a number follows), an end mark with the frame count, and a CRC-32
 // of everything before it. Numbers are little-endian base-128.
+//
+// Records of version 1 have no rules number: they were all made before the
+// rules were numbered, under the rules that became rules 1, and are read so.
 #pragma once
 #include <array>
 #include <cstddef>
@@ -31,7 +35,9 @@
 
 namespace record {
 
-constexpr uint8_t RecordVersion = 1;
+constexpr uint8_t RecordVersion = 2;
+// The rules a version-1 record (which does not say) was played under.
+constexpr uint32_t RulesOfUnnumberedRecords = 1;
 // Limits that keep a record, its reading and its replay bounded: two hours of
 // play at 64 frames a second, and 4 MiB of bytes.
 constexpr uint32_t MaxFrames = 64u * 60u * 120u;
@@ -78,6 +84,7 @@ struct TGameEnd {
 };
 
 struct TGameRecord {
+    uint32_t Rules = RulesOfUnnumberedRecords; // the game's rules it was played under
     TGameEnd End;
     uint32_t Frames = 0;        // frame 0 (creation) included
     std::vector<TEvent> Events; // in frame order; within a frame in the order read
@@ -89,7 +96,7 @@ enum class TReadStatus {
     TooShort,        // fewer bytes than a header and a checksum
     TooLarge,        // more than MaxRecordBytes
     NotARecord,      // no "ZREC"
-    WrongVersion,
+    WrongVersion,    // a record format this build does not read
     BadChecksum,     // damaged or altered
     Malformed,       // the checksum holds but the events make no sense
     TooLong,         // more frames than MaxFrames
@@ -130,8 +137,9 @@ public:
     bool Add(const TEvent& e);
     bool Overflowed() const { return Overflow; }
     size_t Size() const { return Body.size(); }
-    // The whole record for frames 0..frames-1 and the game's own end.
-    std::vector<uint8_t> Finish(uint32_t frames, const TGameEnd& end) const;
+    // The whole record for frames 0..frames-1, played under `rules`, and the
+    // game's own end.
+    std::vector<uint8_t> Finish(uint32_t frames, const TGameEnd& end, uint32_t rules) const;
 
 private:
     std::vector<uint8_t> Body;

@@ -78,8 +78,9 @@ void TRecorder::Uninstall()
     Recording = Inside = Open = false;
 }
 
-void TRecorder::StartGame()
+void TRecorder::StartGame(uint32_t rules)
 {
+    Rules = rules;
     Writer = TRecordWriter{};
     Last.clear();
     Recording = Open = true;
@@ -164,7 +165,7 @@ bool TRecorder::FinishGame(const TGameEnd& end)
         Last.clear();
         return false;
     }
-    Last = Writer.Finish(FrameNo, end);
+    Last = Writer.Finish(FrameNo, end, Rules);
     return true;
 }
 

@@ -25,8 +25,9 @@ public:
     void Install(TPlatform& platform);
     void Uninstall();
 
-    // A new game: the record starts empty, frame 0 is its creation.
-    void StartGame();
+    // A new game played under the given version of the game's rules: the
+    // record starts empty, frame 0 is its creation.
+    void StartGame(uint32_t rules);
     // Around the game's creation and around every UpdateAndDraw: the
     // keyboard state and the generator's seed the frame starts with, the
     // game's phase (ignored for the creation), then the seed and phase it
@@ -77,6 +78,7 @@ private:
     uint8_t Keys[256] = {};
     uint32_t Seed = 0;
     uint8_t Phase = 0;
+    uint32_t Rules = RulesOfUnnumberedRecords;
     std::vector<uint8_t> Last;
 };
 

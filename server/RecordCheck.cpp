@@ -6,7 +6,7 @@
 #include <exception>
 
 #include "record/GameRecord.h"
-#include "record/Replay.h"
+#include "replay/ReplayEngine.h"
 
 namespace scores {
 
@@ -122,13 +122,16 @@ TVerdict TRecordCheck::Check(const std::string& session, const std::string& byte
     if (rec.End.Score != sent->Score)
         return {403, "the record is of another game: it ends with " + std::to_string(rec.End.Score) +
                          " points, the result says " + std::to_string(sent->Score)};
-    TReplayResult again;
+    replay::TReplayResult again;
     {
         std::lock_guard<std::mutex> guard(ReplayLock);
-        again = ReplayRecord(rec);
+        again = replay::PlayRecord(rec);
     }
-    if (again.Status != TReplayStatus::Ok)
-        return {403, std::string("the record does not play again as a game: ") + ReplayStatusText(again.Status)};
+    if (again.Status == replay::TReplayStatus::OtherRules)
+        return {409, "the record cannot be checked here: " + again.Text};
+    if (again.Status != replay::TReplayStatus::Ok)
+        return {403, std::string("the record does not play again as a game: ") +
+                         replay::ReplayStatusText(again.Status)};
     if (!(again.End == again.Claimed))
         return {403, "the game played again ends with " + std::to_string(again.End.Score) +
                          " points, not as the record claims"};

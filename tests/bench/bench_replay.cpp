@@ -22,7 +22,7 @@
 #include "main/Globals.h"
 #include "platform/Random.h"
 #include "record/Recorder.h"
-#include "record/Replay.h"
+#include "replay/ReplayEngine.h"
 #include "services/DXSounds.h"
 #include "services/Options.h"
 
@@ -120,9 +120,9 @@ int main(int argc, char** argv)
     bool same = true;
     for (int run = 0; run < 3; ++run) {
         const auto start = std::chrono::steady_clock::now();
-        const record::TReplayResult r = record::ReplayBytes(bytes.data(), bytes.size());
+        const replay::TReplayResult r = replay::PlayRecord(bytes.data(), bytes.size());
         best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        same = same && r.Status == record::TReplayStatus::Ok && r.End == real;
+        same = same && r.Status == replay::TReplayStatus::Ok && r.End == real;
     }
     std::printf("replay: %.3f s best of 3 (%.1f us a frame), %s\n", best, best * 1e6 / (played + 1),
                 same ? "same end as the game" : "A DIFFERENT END");

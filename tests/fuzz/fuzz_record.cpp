@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "record/GameRecord.h"
-#include "record/Replay.h"
+#include "replay/ReplayEngine.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ void Check(const uint8_t* data, size_t size)
         back.Events != rec.Events || !(back.End == rec.End))
         __builtin_trap();
     if (rec.Frames <= 3000)
-        record::ReplayRecord(rec);
+        replay::PlayRecord(rec);
 }
 
 } // namespace

@@ -19,12 +19,13 @@
 #include "platform/Random.h"
 #include "record/GameRecord.h"
 #include "record/Recorder.h"
-#include "record/Replay.h"
+#include "replay/ReplayEngine.h"
 #include "services/DXSounds.h"
 #include "services/FMOD.h"
 #include "services/Options.h"
 
 using namespace record;
+using namespace replay;
 
 namespace {
 
@@ -112,13 +113,13 @@ TEST(RecordFormat, DamageIsRefused)
         TReadStatus Expected;
     };
     std::vector<uint8_t> version = good;
-    version[4] = 2;
+    version[4] = RecordVersion + 1;
     std::vector<uint8_t> magic = good;
     magic[0] = 'X';
     std::vector<uint8_t> trailing = good;
     trailing.insert(trailing.end() - 4, 0x00);
     std::vector<uint8_t> unknownKind = good;
-    unknownKind[19] = 0xA0; // the first event's lead byte (after a 5-byte score): kind 10 does not exist
+    unknownKind[20] = 0xA0; // the first event's lead byte (after the rules and a 5-byte score): kind 10 does not exist
     TGameRecord past = EveryEvent();
     past.Frames = 400000; // an event in a frame the game never reached
     TGameRecord tooLong = EveryEvent();
@@ -144,7 +145,7 @@ TEST(RecordFormat, WriterStopsAtTheSizeLimit)
         ++frame;
     EXPECT_TRUE(w.Overflowed());
     EXPECT_FALSE(w.Add(Ev(frame, TEventKind::Key, 1, 0x80)));
-    EXPECT_LE(w.Finish(frame / 256 + 1, {}).size(), MaxRecordBytes);
+    EXPECT_LE(w.Finish(frame / 256 + 1, {}, 1).size(), MaxRecordBytes);
 }
 
 namespace {
@@ -301,7 +302,7 @@ TEST_F(RecordedGame, PlaysAgainToTheSameEnd)
         EXPECT_EQ(kept, bytes);
 
         const int32_t stateBefore = GameState;
-        const TReplayResult again = ReplayBytes(bytes.data(), bytes.size());
+        const TReplayResult again = replay::PlayRecord(bytes.data(), bytes.size());
         EXPECT_EQ(again.Status, TReplayStatus::Ok) << ReplayStatusText(again.Status) << " at " << again.DivergedAt;
         EXPECT_EQ(again.Claimed, real);
         EXPECT_EQ(again.End, real);
@@ -370,14 +371,14 @@ TEST_F(RecordedGame, AlteredRecordsDoNotPlayToTheirClaim)
     };
     for (const TCase& c : cases) {
         const std::vector<uint8_t> bytes = EncodeRecord(c.Record);
-        const TReplayResult r = ReplayBytes(bytes.data(), bytes.size());
+        const TReplayResult r = replay::PlayRecord(bytes.data(), bytes.size());
         EXPECT_FALSE(r.Status == TReplayStatus::Ok && r.End == r.Claimed)
             << c.What << ": " << ReplayStatusText(r.Status) << " score " << r.End.Score << " hash " << r.End.Hash
             << " events " << c.Record.Events.size() << " of " << genuine.Events.size();
     }
     // The genuine record does.
     const std::vector<uint8_t> bytes = EncodeRecord(genuine);
-    const TReplayResult r = ReplayBytes(bytes.data(), bytes.size());
+    const TReplayResult r = replay::PlayRecord(bytes.data(), bytes.size());
     EXPECT_EQ(r.Status, TReplayStatus::Ok);
     EXPECT_EQ(r.End, r.Claimed);
 }

@@ -28,7 +28,7 @@
 #include "platform/Random.h"
 #include "platform/sdl/CurlHttp.h"
 #include "record/Recorder.h"
-#include "record/Replay.h"
+#include "replay/ReplayEngine.h"
 #include "services/DXSounds.h"
 #include "services/Options.h"
 #include "services/WebScores.h"

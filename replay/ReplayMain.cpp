@@ -1,7 +1,8 @@
 // zephyrion-replay FILE: plays a game record again and prints how it ended,
 // next to how the recorded game said it ended. Exit status 0 when the game
 // played again ends at the end of the record with the recorded score, stage
-// and state hash; 1 when it does not; 2 when the file cannot be read.
+// and state hash; 1 when it does not; 2 when the file cannot be read; 3 when
+// the record was made by another version of the rules than this build plays.
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
@@ -9,7 +10,7 @@
 #include <string>
 
 #include "record/Recorder.h"
-#include "record/Replay.h"
+#include "replay/ReplayEngine.h"
 
 int main(int argc, char** argv)
 {
@@ -39,17 +40,22 @@ int main(int argc, char** argv)
         }
     }
     const auto start = std::chrono::steady_clock::now();
-    const record::TReplayResult r = record::ReplayBytes(bytes.data(), bytes.size());
+    const replay::TReplayResult r = replay::PlayRecord(bytes.data(), bytes.size());
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (r.Status == record::TReplayStatus::BadRecord) {
-        std::printf("status %s: %s\n", record::ReplayStatusText(r.Status), record::ReadStatusText(r.Read));
+    if (r.Status == replay::TReplayStatus::BadRecord) {
+        std::printf("status %s: %s\n", replay::ReplayStatusText(r.Status), record::ReadStatusText(r.Read));
         return 1;
     }
-    std::printf("status %s\n", record::ReplayStatusText(r.Status));
+    if (r.Status == replay::TReplayStatus::OtherRules) {
+        // Not a verdict on the game: this build cannot say how it ends.
+        std::printf("status %s: %s\n", replay::ReplayStatusText(r.Status), r.Text.c_str());
+        return 3;
+    }
+    std::printf("status %s\n", replay::ReplayStatusText(r.Status));
     std::printf("replayed score %" PRId32 " stage %u hash %016" PRIx64 " frames %" PRIu32 "\n", r.End.Score,
                 r.End.Stage, r.End.Hash, r.Frames);
     std::printf("recorded score %" PRId32 " stage %u hash %016" PRIx64 "\n", r.Claimed.Score, r.Claimed.Stage,
                 r.Claimed.Hash);
     std::printf("bytes %zu seconds %.3f\n", bytes.size(), seconds);
-    return r.Status == record::TReplayStatus::Ok && r.End == r.Claimed ? 0 : 1;
+    return r.Status == replay::TReplayStatus::Ok && r.End == r.Claimed ? 0 : 1;
 }
