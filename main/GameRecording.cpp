@@ -6,6 +6,7 @@
 #include "game/Rules.h"
 #include "game/StateHash.h"
 #include "main/Globals.h"
+#include "main/Viewer.h"
 #include "platform/Random.h"
 #include "record/Recorder.h"
 #include "services/Options.h"
@@ -29,6 +30,8 @@ void RunRecordedFrame(TSurface* target)
     GameRecorder.BeginFrame(KeyboardState, RandSeed, game->Phase);
     game->UpdateAndDraw(target);
     GameRecorder.EndFrame(RandSeed, game->Phase);
+    if (target)
+        DumpFrame(*target, "play", GameRecorder.Frame() - 1);
     LeaveFinishedGame(*game);
     // The game-over display has run out: the game is over and its record done.
     if (GameState == StatePlaying || !GameRecorder.GameOpen())

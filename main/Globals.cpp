@@ -5,6 +5,7 @@ int32_t GameState = StateIntro;
 TGame* CurrentGame = nullptr;
 uint32_t AnimCounter = 0;
 bool ExitConfirmed = false;
+std::string RecordToWatch;
 
 const char* StateModule(int32_t state)
 {
@@ -22,6 +23,7 @@ const char* StateModule(int32_t state)
         return "1.xm";
     case StatePlaying:
     case 11:
+    case StateWatching:
         return "2.xm";
     default:
         return nullptr;

@@ -4,6 +4,7 @@
 // surfaces in graphics/Frame.h (both included here for the shell's files).
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "graphics/Frame.h"
 #include "platform/DDraw.h"
@@ -31,6 +32,7 @@ enum : int32_t {
     StateHelpBonuses = 51,
     StateHelpControls = 52,
     StateHelpAbout = 53,
+    StateWatching = 60, // the viewer of a recorded game, or why one cannot be watched
 };
 
 // The module that belongs to a state: the menus' "1.xm", the game's "2.xm";
@@ -41,6 +43,9 @@ extern int32_t GameState;
 extern TGame* CurrentGame;   // none before the first game
 extern uint32_t AnimCounter; // intro and bonus-page animation counter
 extern bool ExitConfirmed;
+// A record named on the command line: the program opens the viewer on it
+// and ends when it is left (empty: the game starts as usual).
+extern std::string RecordToWatch;
 
 // The state machine's handler of a confirmed choice.
 void ApplyMenuChoice();

@@ -11,6 +11,7 @@
 #include "graphics/SpriteSizes.h"
 #include "main/Main.h"
 #include "main/StateWidgets.h"
+#include "main/Viewer.h"
 #include "services/Options.h"
 #include "services/WebScores.h"
 
@@ -54,6 +55,7 @@ enum class TPieceKind : uint8_t {
     BonusGrid,
     ScoreLine,       // "Your score is " and the finished game's score
     WebAddress,      // the publisher's web site on the About page
+    WatchHints,      // which games of the table can be watched, and how
 };
 // clang-format on
 
@@ -123,7 +125,7 @@ TPieces HighScoreScreen()
                Shadowed(420, 25, "High Score", 28, 18, ColorBrightGreen),
                Keyed(SheetScoreButton0, 50, 140), Keyed(SheetScoreButton1, 50, 210),
                Opaque(SheetBackLabel, 121, 460), Piece(TPieceKind::Widgets),
-               Piece(TPieceKind::HiScoreTable)});
+               Piece(TPieceKind::HiScoreTable), Piece(TPieceKind::WatchHints)});
     return p;
 }
 
@@ -303,6 +305,7 @@ HRESULT DrawPiece(const TPiece& p, int32_t state, TSurface* target)
     case TPieceKind::WebAddress:
         DrawText(target, 170, 290, WebSiteAddress(), 28, 18, ColorDarkGreen, false);
         break;
+    case TPieceKind::WatchHints: DrawWatchHints(target); break;
     }
     return DD_OK;
 }

@@ -9,6 +9,7 @@
 #include "main/Main.h"
 #include "main/Screens.h"
 #include "main/StateWidgets.h"
+#include "main/Viewer.h"
 #include "services/DXSounds.h"
 #include "services/FMOD.h"
 #include "services/Options.h"
@@ -307,6 +308,9 @@ void TForm1::RunFrame()
     case StatePlaying:
         if (CurrentGame)
             RunRecordedFrame(BackBuffer);
+        break;
+    case StateWatching:
+        DrawWatching(BackBuffer);
         break;
     default: {
         const int32_t state = GameState;
