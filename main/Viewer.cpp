@@ -72,8 +72,8 @@ constexpr int ButtonCount = static_cast<int>(TViewerButton::None);
 constexpr int32_t ButtonWidth = (TViewerLayout::Right - TViewerLayout::Left) / ButtonCount;
 
 // The help line: every control by keyboard, then the controller's.
-const char* const HelpLine = "Space pause   . step   Left/Right 10 s   Up/Down speed   Home start   Esc back   "
-                             "(pad: A, X, d-pad, Y, B)";
+const char* const HelpLine =
+    "Space pause  . step  Left/Right 10 s  Up/Down speed  Home start  Esc back  (pad: A X d-pad Y B)";
 
 // Frames whose pictures are written out (a test's way to compare the viewer
 // with the game as played): ZEPHYRION_FRAME_DUMP=<folder> and
@@ -107,7 +107,12 @@ void DumpFrame(const TSurface& picture, const char* kind, uint32_t frame)
     Files().WriteAtomically(path, bytes);
 }
 
-TViewer::TViewer() : Frame(std::make_unique<TSurface>(nullptr, 800, 600)) {}
+TViewer::TViewer()
+    : Frame(std::make_unique<TSurface>(nullptr, 800, 600)),
+      Band(std::make_unique<TSurface>(nullptr, TViewerLayout::Right - TViewerLayout::Left,
+                                      TViewerLayout::Bottom - TViewerLayout::Top))
+{
+}
 TViewer::~TViewer() = default;
 
 bool TViewer::Open(const std::vector<uint8_t>& bytes, std::string& error)
@@ -202,6 +207,10 @@ void TViewer::Advance()
 {
     if (!Replay || IsPaused)
         return;
+    if (ShownFrame >= Last) {
+        IsPaused = true; // the end: the last frame stays
+        return;
+    }
     Quarters += ViewerSpeeds[SpeedIndex];
     const uint32_t frames = Quarters / 4;
     Quarters %= 4;
@@ -298,31 +307,42 @@ void TViewer::Draw(TSurface* target, uint32_t now)
     target->BltFast(0, 0, Frame.get(), nullptr, DDBLTFAST_WAIT);
     if (!OverlayShown(now))
         return; // the game's own pixels, untouched
+    // Everything of the overlay is drawn on a copy of its band of the picture,
+    // which then goes back in place: nothing of it can reach beyond the band
+    // (the HUD lies outside it).
     using L = TViewerLayout;
-    DrawTextShadowed(target, L::Left, L::HelpY, HelpLine, 14, 6, ColorLightGreen);
+    const TRect band{L::Left, L::Top, L::Right, L::Bottom};
+    Band->BltFast(0, 0, Frame.get(), &band, DDBLTFAST_WAIT);
+    TSurface* to = Band.get();
+    const auto X = [](int32_t x) { return x - L::Left; };
+    const auto Y = [](int32_t y) { return y - L::Top; };
+    DrawTextShadowed(to, X(L::Left), Y(L::HelpY), HelpLine, 14, 6, ColorLightGreen);
     const std::string status = std::string(IsPaused ? "Paused" : "Playing") + "   " + TimeText(ShownFrame) + " / " +
                                TimeText(Last) + "   speed " + SpeedText(SpeedIndex);
-    DrawTextShadowed(target, L::Left, L::HelpY + 16, status, 14, 7, ColorBrightGreen);
+    DrawTextShadowed(to, X(L::Left), Y(L::HelpY + 16), status, 14, 7, ColorBrightGreen);
     for (int b = 0; b < ButtonCount; ++b) {
         const int32_t x = L::Left + b * ButtonWidth;
-        FillRoundRect(x + 2, L::ButtonTop, ButtonWidth - 4, L::ButtonBottom - L::ButtonTop, 0x00103010, target);
+        FillRoundRect(X(x + 2), Y(L::ButtonTop), ButtonWidth - 4, L::ButtonBottom - L::ButtonTop, 0x00103010, to);
         const char* label = b == int(TViewerButton::PauseResume) && IsPaused ? "Play" : ButtonLabels[b];
-        DrawTextAligned(target, x + 10, L::ButtonTop + 3, label, 14, 7, ColorBrightGreen, TA_LEFT | TA_TOP, false);
+        DrawTextAligned(to, X(x + 10), Y(L::ButtonTop + 3), label, 14, 7, ColorBrightGreen, TA_LEFT | TA_TOP, false);
     }
-    // The bar: the whole record, the part seen so far lit.
-    FillRoundRect(L::BarLeft, L::BarTop, L::BarRight - L::BarLeft, L::BarBottom - L::BarTop, ColorDarkGreen, target);
+    // The bar: the whole record, the part seen so far lit; stage marks above
+    // it, ships lost (red) below.
+    FillRoundRect(X(L::BarLeft), Y(L::BarTop), L::BarRight - L::BarLeft, L::BarBottom - L::BarTop, ColorDarkGreen,
+                  to);
     const int64_t width = L::BarRight - 1 - L::BarLeft;
     const auto xOf = [&](uint32_t frame) {
         return L::BarLeft + static_cast<int32_t>((int64_t(frame) - 1) * width / std::max<int64_t>(1, Last - 1));
     };
-    FillRoundRect(L::BarLeft, L::BarTop + 2, xOf(ShownFrame) - L::BarLeft + 1, L::BarBottom - L::BarTop - 4,
-                  ColorBrightGreen, target);
+    FillRoundRect(X(L::BarLeft), Y(L::BarTop + 2), xOf(ShownFrame) - L::BarLeft + 1, L::BarBottom - L::BarTop - 4,
+                  ColorBrightGreen, to);
     for (const TViewerMark& m : MarkList) {
         if (m.LifeLost)
-            FillRoundRect(xOf(m.Frame), L::BarBottom, 2, 7, ColorRed, target);
+            FillRoundRect(X(xOf(m.Frame)), Y(L::BarBottom), 2, 7, ColorRed, to);
         else
-            FillRoundRect(xOf(m.Frame), L::BarTop - 7, 2, 7, ColorLightGreen, target);
+            FillRoundRect(X(xOf(m.Frame)), Y(L::BarTop - 7), 2, 7, ColorLightGreen, to);
     }
+    target->BltFast(L::Left, L::Top, to, nullptr, DDBLTFAST_WAIT);
 }
 
 bool WatchRecordFile(const std::string& path, int32_t returnState, std::string& error)

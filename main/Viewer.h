@@ -111,6 +111,7 @@ private:
 
     std::unique_ptr<replay::TReplay> Replay;
     std::unique_ptr<TSurface> Frame;
+    std::unique_ptr<TSurface> Band; // the overlay's band, drawn apart
     std::vector<TViewerMark> MarkList;
     uint32_t ShownFrame = 0;
     uint32_t Last = 0;
