@@ -3,16 +3,15 @@
 #include "game/Game.h"
 #include "graphics/AssetPack.h"
 #include "graphics/Draw.h"
-#include "platform/Random.h"
 
 TAsteroid::TAsteroid(TGame* game, uint8_t slot) : Game(game), Slot(slot)
 {
     // Draws in this order: kind, x, dx, dy.
-    Kind = static_cast<uint8_t>(Random(2));
+    Kind = static_cast<uint8_t>(Game->Io.Random(2));
     Y = 0;
-    X = static_cast<int16_t>(Random(700) + 50);
-    DX = static_cast<int16_t>(Random(2) + 1);
-    DY = static_cast<int16_t>(Random(2) + 4);
+    X = static_cast<int16_t>(Game->Io.Random(700) + 50);
+    DX = static_cast<int16_t>(Game->Io.Random(2) + 1);
+    DY = static_cast<int16_t>(Game->Io.Random(2) + 4);
     if (X > 400)
         DX = static_cast<int16_t>(-DX); // drift towards the middle
 }
@@ -23,7 +22,7 @@ bool TAsteroid::UpdateAndDraw(TSurface* target)
     Y = static_cast<int16_t>(Y + DY);
     const int16_t w = AsteroidSize[Kind].W, h = AsteroidSize[Kind].H;
     const TRect src = Bounds(w * Frame, 0, w, h);
-    NowTick = GetTickCount();
+    NowTick = Game->Io.Ticks();
     if (NowTick - LastFrameTick > 200) {
         ++Frame;
         LastFrameTick = NowTick;
@@ -37,7 +36,7 @@ bool TAsteroid::UpdateAndDraw(TSurface* target)
     }
     if (Frame > 7)
         Frame = 0;
-    if (TSurface* sheet = GameSheets[SheetAsteroid + Kind])
+    if (TSurface* sheet = Game->Io.Sheets.GameSheet(SheetAsteroid + Kind))
         BlitClipped(sheet, target, src, X, Y);
     return !(X > 800 || Y > 600 || X < -10 || Y < -10 || HitPoints < 1);
 }

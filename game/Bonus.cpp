@@ -4,10 +4,9 @@
 #include "game/Game.h"
 #include "graphics/AssetPack.h"
 #include "graphics/Draw.h"
-#include "platform/Random.h"
 
 TBonus::TBonus(TGame* game, uint8_t slot, int16_t x, int16_t y)
-    : Game(game), Kind(static_cast<uint8_t>(Random(BonusKindCount))), Slot(slot), X(x), Y(y)
+    : Game(game), Kind(static_cast<uint8_t>(game->Io.Random(BonusKindCount))), Slot(slot), X(x), Y(y)
 {
 }
 
@@ -37,7 +36,7 @@ bool TBonus::UpdateAndDraw(TSurface* target)
     Y = static_cast<int16_t>(Y + 3);
     const int16_t w = BonusSize[Kind].W, h = BonusSize[Kind].H;
     const TRect src = Bounds(w * Frame, 0, w, h);
-    NowTick = GetTickCount();
+    NowTick = Game->Io.Ticks();
     if (NowTick - LastFrameTick > 200) {
         ++Frame;
         LastFrameTick = NowTick;
@@ -48,7 +47,7 @@ bool TBonus::UpdateAndDraw(TSurface* target)
     }
     if (Frame > 7)
         Frame = 0;
-    if (GameSheets[SheetBonus + Kind])
-        BlitClipped(GameSheets[SheetBonus + Kind], target, src, X, Y);
+    if (Game->Io.Sheets.GameSheet(SheetBonus + Kind))
+        BlitClipped(Game->Io.Sheets.GameSheet(SheetBonus + Kind), target, src, X, Y);
     return Y <= 600;
 }

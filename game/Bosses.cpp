@@ -4,7 +4,6 @@
 #include "game/Game.h"
 #include "graphics/AssetPack.h"
 #include "graphics/Draw.h"
-#include "platform/Random.h"
 
 TBaseBoss::TBaseBoss(TGame* game, uint8_t kind)
     : Game(game), ShipX(&game->Ship->X), ShipY(&game->Ship->Y), Kind(kind < BossKindCount ? kind : 0)
@@ -22,8 +21,8 @@ TBaseBoss::~TBaseBoss() = default;
 void TBaseBoss::Move()
 {
     // A new command ship waits above the screen until its first speed draw.
-    if (Random(200) == 3)
-        VerticalSpeed = static_cast<uint8_t>(Random(4));
+    if (Game->Io.Random(200) == 3)
+        VerticalSpeed = static_cast<uint8_t>(Game->Io.Random(4));
     if (Y < 0)
         VerticalDir = 0;
     if (Y > 350)
@@ -48,7 +47,7 @@ void TBaseBoss::Move()
     }
 
     // The gun is re-armed every frame: one volley in five uses the second gun.
-    if (Random(20) < 4)
+    if (Game->Io.Random(20) < 4)
         Gun->RateKind = Gun->Pattern = static_cast<uint8_t>(GunBase + 1);
     else
         Gun->RateKind = Gun->Pattern = GunBase;
@@ -58,13 +57,13 @@ bool TBaseBoss::UpdateAndDraw(TSurface* target)
 {
     Move();
     const int16_t w = BossSize[Kind].W, h = BossSize[Kind].H;
-    if (TSurface* sheet = GameSheets[SheetBoss + Kind])
+    if (TSurface* sheet = Game->Io.Sheets.GameSheet(SheetBoss + Kind))
         BlitClipped(sheet, target, Bounds(0, 0, w, h), X, Y);
     Gun->UpdateShots(target);
     if (HitPoints <= 0) {
         for (int8_t start : BossExplosionFrames) {
-            const int16_t y = static_cast<int16_t>(Y + 10 + Random(h - 20));
-            const int16_t x = static_cast<int16_t>(X + 10 + Random(w - 20));
+            const int16_t y = static_cast<int16_t>(Y + 10 + Game->Io.Random(h - 20));
+            const int16_t x = static_cast<int16_t>(X + 10 + Game->Io.Random(w - 20));
             Game->AddHit(x, y, start, static_cast<uint8_t>(Kind + 9));
         }
         Game->Score += BossHitPoints[Kind];

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "game/Owned.h"
 #include "game/Gunner.h"
 #include "game/LineLive.h"
 #include "game/Shots.h"
@@ -20,6 +21,7 @@ class TBaseBoss {
 public:
     TBaseBoss(TGame* game, uint8_t kind);
     ~TBaseBoss();
+    TBaseBoss(const TBaseBoss&) = default; // CopyWorld points the copy at its own world
     void Move();
     // False once destroyed (explosions made, score given); the engine then
     // frees it and the game advances the stage.
@@ -35,6 +37,6 @@ public:
     uint8_t VerticalDir = 0;
     uint8_t VerticalSpeed = 0;
     int32_t HitPoints;
-    std::unique_ptr<TGunner> Gun;
-    std::unique_ptr<TLineLive> LifeBar;
+    TOwned<TGunner> Gun;
+    TOwned<TLineLive> LifeBar;
 };

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "game/Owned.h"
 #include "game/Bosses.h"
 #include "game/Gunner.h"
 #include "game/LineLive.h"
@@ -30,6 +31,7 @@ class TEnemyShip {
 public:
     TEnemyShip(TGame* game, uint8_t kind, uint8_t pattern, int16_t x, int16_t y);
     ~TEnemyShip();
+    TEnemyShip(const TEnemyShip&) = default; // CopyWorld points the copy at its own world
     void Move();
     // False once destroyed: the engine empties the slot.
     bool UpdateAndDraw(TSurface* target, uint8_t slot);
@@ -43,8 +45,8 @@ public:
     uint8_t Kind;
     uint8_t Pattern;
     int32_t HitPoints;
-    std::unique_ptr<TGunner> Gun;
-    std::unique_ptr<TLineLive> LifeBar;
+    TOwned<TGunner> Gun;
+    TOwned<TLineLive> LifeBar;
 };
 
 class TAsteroid {
@@ -69,6 +71,7 @@ class TEnemyEngine {
 public:
     explicit TEnemyEngine(TGame* game);
     ~TEnemyEngine();
+    TEnemyEngine(const TEnemyEngine&) = default; // CopyWorld points the copy at its own world
     void UpdateEnemies(TSurface* target);
     void SpawnWave();
     uint8_t FirstFreeEnemySlot() const;
@@ -77,8 +80,8 @@ public:
     void SpawnAsteroid();
 
     TGame* Game;
-    std::unique_ptr<TEnemyShip> Enemies[EnemySlots];
-    std::unique_ptr<TBaseBoss> Boss;
+    TOwned<TEnemyShip> Enemies[EnemySlots];
+    TOwned<TBaseBoss> Boss;
     uint8_t AliveCount = 0;
     uint32_t NowTick = 0;
     uint32_t LastSpawnCheck = 0;

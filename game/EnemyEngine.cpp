@@ -1,7 +1,6 @@
 #include "game/Enemies.h"
 #include "game/Game.h"
 #include "platform/Platform.h"
-#include "platform/Random.h"
 
 TEnemyEngine::TEnemyEngine(TGame* game) : Game(game) {}
 
@@ -50,13 +49,13 @@ void TEnemyEngine::SpawnAsteroid()
 void TEnemyEngine::SpawnWave()
 {
     const uint8_t kind = Game->PickEnemyKind();
-    const uint8_t pattern = static_cast<uint8_t>(Random(4));
-    const uint8_t formation = kind <= 2 ? static_cast<uint8_t>(Random(6)) : 5;
+    const uint8_t pattern = static_cast<uint8_t>(Game->Io.Random(4));
+    const uint8_t formation = kind <= 2 ? static_cast<uint8_t>(Game->Io.Random(6)) : 5;
     int16_t x = 0, y = 0;
     if (pattern == 0 || pattern == 2)
-        x = static_cast<int16_t>(Random(700));
+        x = static_cast<int16_t>(Game->Io.Random(700));
     else if (pattern == 1)
-        y = static_cast<int16_t>(Random(400));
+        y = static_cast<int16_t>(Game->Io.Random(400));
 
     const int16_t w = EnemySize[kind].W, h = EnemySize[kind].H;
     const int16_t left = static_cast<int16_t>(x - w - 3), right = static_cast<int16_t>(x + w + 3);
@@ -116,14 +115,14 @@ void TEnemyEngine::UpdateEnemies(TSurface* target)
         Boss.reset();
         Game->NextStage();
     }
-    NowTick = GetTickCount();
+    NowTick = Game->Io.Ticks();
     if (NowTick - LastSpawnCheck > 200) {
         // A wave comes on a one-in-fifteen draw while fewer than five ships
         // fly; on the very first stage only when the sky is clear.
-        const int32_t r = Random(15);
+        const int32_t r = Game->Io.Random(15);
         if (r == 3 && ((AliveCount < 5 && Game->Stage != 1) || (AliveCount == 0 && Game->Stage == 1)))
             SpawnWave();
-        if (Random(20) == 2)
+        if (Game->Io.Random(20) == 2)
             SpawnAsteroid();
         LastSpawnCheck = NowTick;
     }

@@ -6,7 +6,6 @@
 #include "game/Game.h"
 #include "graphics/AssetPack.h"
 #include "graphics/Draw.h"
-#include "platform/Random.h"
 
 TEnemyShip::TEnemyShip(TGame* game, uint8_t kind, uint8_t pattern, int16_t x, int16_t y)
     : Game(game), Engine(game->Engine.get()), X(x), Y(y),
@@ -73,13 +72,13 @@ void TEnemyShip::Move()
 bool TEnemyShip::UpdateAndDraw(TSurface* target, uint8_t)
 {
     Move();
-    if (TSurface* sheet = GameSheets[SheetEnemy + Kind])
+    if (TSurface* sheet = Game->Io.Sheets.GameSheet(SheetEnemy + Kind))
         BlitClipped(sheet, target, Bounds(0, 0, EnemySize[Kind].W, EnemySize[Kind].H), X, Y);
     Gun->UpdateShots(target);
     if (HitPoints <= 0) {
         Game->AddHit(X, Y, 0, static_cast<uint8_t>(Kind + 9));
         Game->Score += EnemyHitPoints[Kind];
-        if (Random(6) == 1) {
+        if (Game->Io.Random(6) == 1) {
             for (int i = 0; i < BonusSlots; ++i) {
                 if (!Game->Bonuses[i]) {
                     Game->Bonuses[i] = std::make_unique<TBonus>(Game, static_cast<uint8_t>(i), X, Y);

@@ -2,8 +2,6 @@
 
 #include "game/Collision.h"
 #include "game/Game.h"
-#include "platform/Platform.h"
-#include "platform/Random.h"
 #include "services/DXSounds.h"
 
 const TVolley Volleys[VolleyPatternCount] = {
@@ -26,7 +24,7 @@ const TVolley Volleys[VolleyPatternCount] = {
 
 TGunner::TGunner(TGame* game, uint8_t rateKind, uint8_t pattern, bool isPlayer, int16_t& ownerX, int16_t& ownerY)
     : Game(game), OwnerX(&ownerX), OwnerY(&ownerY), Angle(isPlayer ? 3.15 : 0.0), IsPlayer(isPlayer),
-      RateKind(rateKind), Pattern(pattern), LastShot(GetTickCount())
+      RateKind(rateKind), Pattern(pattern), LastShot(game->Io.Ticks())
 {
 }
 
@@ -47,8 +45,8 @@ void TGunner::AddShot(uint8_t kind, int32_t effect, int16_t x, int16_t y, double
 {
     for (auto& s : Shots) {
         if (!s) {
-            s = std::make_unique<TPulya>(kind, x, y, angle);
-            PlaySoundEffect(x, y, effect);
+            s = std::make_unique<TPulya>(kind, x, y, angle, Game->Io.Ticks());
+            Game->Effect(x, y, effect);
             return;
         }
     }
@@ -57,7 +55,7 @@ void TGunner::AddShot(uint8_t kind, int32_t effect, int16_t x, int16_t y, double
 
 bool TGunner::Fire()
 {
-    const uint32_t now = GetTickCount();
+    const uint32_t now = Game->Io.Ticks();
     NowTick = now;
     const uint16_t interval = RateKind < GunRateKindCount ? GunInterval[RateKind] : GunInterval[GunRateKindCount - 1];
     if (interval >= now - LastShot)
@@ -141,18 +139,18 @@ void TGunner::CheckShot(int slot)
 
 void TGunner::UpdateShots(TSurface* target)
 {
-    const uint32_t now = GetTickCount();
+    const uint32_t now = Game->Io.Ticks();
     NowTick = now;
     for (int i = 0; i < GunShotSlots; ++i) {
         if (Shots[i])
             CheckShot(i);
         if (Shots[i])
-            Shots[i]->UpdateAndDraw(target, IsPlayer);
+            Shots[i]->UpdateAndDraw(target, IsPlayer, Game->Io);
     }
     // Enemy and command-ship guns fire by themselves: at most once a second,
     // on a one-in-a-hundred draw made only once the second has passed, and
     // never while five of their shots are counted.
-    if (!IsPlayer && now - LastShot > 1000 && Random(100) == 1 && ShotCount < 5) {
+    if (!IsPlayer && now - LastShot > 1000 && Game->Io.Random(100) == 1 && ShotCount < 5) {
         Fire();
         LastShot = now;
     }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "game/Owned.h"
 #include "game/Shots.h"
 #include "platform/DDraw.h"
 
@@ -44,6 +45,7 @@ class TGunner {
 public:
     TGunner(TGame* game, uint8_t rateKind, uint8_t pattern, bool isPlayer, int16_t& ownerX, int16_t& ownerY);
     ~TGunner();
+    TGunner(const TGunner&) = default; // CopyWorld points the copy at its owner
 
     void AddShot(uint8_t kind, int32_t effect, int16_t x, int16_t y, double angle);
     bool Fire();
@@ -52,7 +54,7 @@ public:
     int FreeSlots() const;
 
     TGame* Game;
-    std::unique_ptr<TPulya> Shots[GunShotSlots];
+    TOwned<TPulya> Shots[GunShotSlots];
     int16_t* OwnerX;
     int16_t* OwnerY;
     int8_t ShotCount = 0;

@@ -2,7 +2,6 @@
 
 #include "graphics/AssetPack.h"
 #include "graphics/Draw.h"
-#include "platform/Platform.h"
 
 uint8_t THit::KindOfType(uint8_t hitType)
 {
@@ -18,11 +17,11 @@ THit::THit(uint8_t hitType, int8_t startFrame, int16_t x, int16_t y, uint8_t slo
 {
 }
 
-bool THit::UpdateAndDraw(TSurface* target)
+bool THit::UpdateAndDraw(TSurface* target, const TWorldIo& io)
 {
     const int16_t s = HitSize[Kind];
     const int16_t shown = Frame; // the frame drawn is the one before the step
-    NowTick = GetTickCount();
+    NowTick = io.Ticks();
     if (NowTick - LastFrameTick > 30) {
         ++Frame;
         LastFrameTick = NowTick;
@@ -33,7 +32,7 @@ bool THit::UpdateAndDraw(TSurface* target)
         return false;
     // On the step from -1 to 0 the frame before the step lies left of the
     // sheet: nothing is drawn, as the blitter would refuse it.
-    if (shown >= 0 && GameSheets[SheetHit + Kind])
-        BlitClipped(GameSheets[SheetHit + Kind], target, Bounds(s * shown, 0, s, s), X, Y);
+    if (TSurface* sheet = io.Sheets.GameSheet(SheetHit + Kind); shown >= 0 && sheet)
+        BlitClipped(sheet, target, Bounds(s * shown, 0, s, s), X, Y);
     return true;
 }

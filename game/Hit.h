@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 
+#include "game/WorldIo.h"
 #include "platform/DDraw.h"
 
 constexpr int HitKindCount = 6;
@@ -15,7 +16,7 @@ public:
     THit(uint8_t hitType, int8_t startFrame, int16_t x, int16_t y, uint8_t slot);
     static uint8_t KindOfType(uint8_t hitType);
     // False once its sixteen frames have been shown: the game empties the slot.
-    bool UpdateAndDraw(TSurface* target);
+    bool UpdateAndDraw(TSurface* target, const TWorldIo& io);
 
     uint8_t Kind;
     uint8_t Slot;

@@ -4,19 +4,16 @@
 
 #include "game/Game.h"
 #include "graphics/AssetPack.h"
-#include "platform/InputState.h"
-#include "platform/Platform.h"
-#include "platform/Random.h"
 #include "services/DXSounds.h"
 
 namespace {
 
 bool Down(uint8_t b) { return (b & 0x80) != 0; }
 
-int32_t MouseMotion(int offset)
+int32_t MouseMotion(const uint8_t* mouse, int offset)
 {
     int32_t v;
-    std::memcpy(&v, MouseState + offset, 4);
+    std::memcpy(&v, mouse + offset, 4);
     return v;
 }
 
@@ -24,8 +21,6 @@ int32_t MouseMotion(int offset)
 
 TMyShip::TMyShip(TGame* game) : Game(game)
 {
-    if (GameSheets[SheetPlayerShip])
-        SetSourceColorKey(GameSheets[SheetPlayerShip], TransparentMagenta);
     Gun = std::make_unique<TGunner>(game, 0, 0, true, X, Y);
     Gun->Angle = PlayerGunAngle;
 }
@@ -46,18 +41,20 @@ void TMyShip::TakeDamage(uint8_t amount)
 void TMyShip::UpdateAndDraw(TSurface* target)
 {
     auto playing = [this] { return Game->Phase == PhasePlay; };
+    const uint8_t* keys = Game->Io.Keyboard;
+    const uint8_t* mouse = Game->Io.MouseState;
     // Keys and mouse do not add up: any motion, however large, is one 6-pixel step.
-    const bool left = Down(KeyboardState[ShipKeyLeft]) || MouseMotion(0) < 0;
-    const bool right = Down(KeyboardState[ShipKeyRight]) || MouseMotion(0) > 0;
-    const bool up = Down(KeyboardState[ShipKeyUp]) || MouseMotion(4) < 0;
-    const bool down = Down(KeyboardState[ShipKeyDown]) || MouseMotion(4) > 0;
-    const bool fire = Down(KeyboardState[ShipKeyFire]) || Down(KeyboardState[ShipKeyFire2]) || Down(MouseState[12]);
-    const bool special = Down(KeyboardState[ShipKeySpecial]) || Down(MouseState[13]);
+    const bool left = Down(keys[ShipKeyLeft]) || MouseMotion(mouse, 0) < 0;
+    const bool right = Down(keys[ShipKeyRight]) || MouseMotion(mouse, 0) > 0;
+    const bool up = Down(keys[ShipKeyUp]) || MouseMotion(mouse, 4) < 0;
+    const bool down = Down(keys[ShipKeyDown]) || MouseMotion(mouse, 4) > 0;
+    const bool fire = Down(keys[ShipKeyFire]) || Down(keys[ShipKeyFire2]) || Down(mouse[12]);
+    const bool special = Down(keys[ShipKeySpecial]) || Down(mouse[13]);
 
     if (Game->Armor < 0)
         Game->Armor = 0;
 
-    const uint32_t now = GetTickCount();
+    const uint32_t now = Game->Io.Ticks();
     if (now - LastTimerTick > 1000) {
         WeaponTimer = static_cast<int8_t>(WeaponTimer - 1);
         LastTimerTick = now;
@@ -116,7 +113,7 @@ void TMyShip::UpdateAndDraw(TSurface* target)
         Game->NearLayer->OffsetX = static_cast<int16_t>(Game->NearLayer->OffsetX - 2);
     }
 
-    if (TSurface* sheet = GameSheets[SheetPlayerShip]; sheet && target) {
+    if (TSurface* sheet = Game->Io.Sheets.GameSheet(SheetPlayerShip); sheet && target) {
         const TRect frame = Bounds(ShipWidth * (2 * Bank + Flame), 0, ShipWidth, ShipHeight);
         target->BltFast(X, Y, sheet, &frame, DDBLTFAST_SRCCOLORKEY | DDBLTFAST_WAIT);
     }
@@ -137,8 +134,8 @@ void TMyShip::LoseShip()
     Game->Phase = PhaseSettle;
     // Five explosions, one after another.
     for (int i = 0; i < 5; ++i) {
-        const int16_t y = static_cast<int16_t>(Y + Random(20));
-        const int16_t x = static_cast<int16_t>(X + Random(25));
+        const int16_t y = static_cast<int16_t>(Y + Game->Io.Random(20));
+        const int16_t x = static_cast<int16_t>(X + Game->Io.Random(25));
         Game->AddHit(x, y, static_cast<int8_t>(i * 10 - 40), 11);
     }
     Game->Lives = static_cast<int16_t>(Game->Lives - 1);
@@ -154,7 +151,7 @@ void TMyShip::UseSpecialWeapon()
         SpecialCooldown = 0;
     } else if (MegaBombReady) {
         for (int i = 0; i < 10; ++i)
-            PlaySoundEffect(i * 80, Y - 5, Skeel);
+            Game->Effect(i * 80, Y - 5, Skeel);
         for (auto& e : Game->Engine->Enemies)
             if (e)
                 e->HitPoints = -1;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "game/Owned.h"
 #include "game/Gunner.h"
 #include "platform/DDraw.h"
 
@@ -25,6 +26,7 @@ class TMyShip {
 public:
     explicit TMyShip(TGame* game);
     ~TMyShip();
+    TMyShip(const TMyShip&) = default; // CopyWorld points the copy at its own world
     void UpdateAndDraw(TSurface* target);
     // Amounts are 8-bit; armour halves them, losing an odd remainder.
     void TakeDamage(uint8_t amount);
@@ -36,7 +38,7 @@ public:
     int8_t Bank = 0;
     uint8_t Flame = 0;
     int8_t SpecialCooldown = 0;
-    std::unique_ptr<TGunner> Gun;
+    TOwned<TGunner> Gun;
     bool MegaBombReady = false;
     bool MegaSkullReady = false;
     int8_t WeaponTimer = 0;

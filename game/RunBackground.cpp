@@ -35,7 +35,7 @@ TRunBackground::TRunBackground(TGame* game, uint16_t tileWidth, uint16_t tileHei
 
 void TRunBackground::ScrollAndDraw(TSurface* target)
 {
-    TSurface* sheet = Sheet < GameSheetCount ? GameSheets[Sheet] : nullptr;
+    TSurface* sheet = Sheet < GameSheetCount ? Game->Io.Sheets.GameSheet(Sheet) : nullptr;
     if (sheet && TileWidth && TileHeight) {
         // Every tile that shows, from the one holding the top-left pixel to
         // the one holding the bottom-right: the ship moves the layer sideways
@@ -51,7 +51,7 @@ void TRunBackground::ScrollAndDraw(TSurface* target)
                 BlitClipped(sheet, target, tile, static_cast<int16_t>(x), static_cast<int16_t>(y));
             }
     }
-    NowTick = GetTickCount();
+    NowTick = Game->Io.Ticks();
     if (NowTick - LastStep > StepInterval) {
         OffsetY = static_cast<int16_t>(OffsetY + 1);
         ++Game->Distance;

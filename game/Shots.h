@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "graphics/SpriteSizes.h"
+#include "game/WorldIo.h"
 #include "platform/DDraw.h"
 
 // Indexed by shot kind. Size and animation frames (side by side in the
@@ -15,9 +16,10 @@ constexpr uint8_t ShotDamage[ShotKindCount] = {10, 20, 50, 40, 50, 40, 70, 60, 9
 // corner in floats; drawing and collision use it rounded, halves to even.
 class TPulya {
 public:
-    TPulya(uint8_t kind, int16_t x, int16_t y, double angle);
+    // Fired at tick count now.
+    TPulya(uint8_t kind, int16_t x, int16_t y, double angle, uint32_t now);
     // Animates, draws (the player's shots from the upside-down sheets), then moves.
-    void UpdateAndDraw(TSurface* target, bool isPlayer);
+    void UpdateAndDraw(TSurface* target, bool isPlayer, const TWorldIo& io);
     int16_t RoundX() const;
     int16_t RoundY() const;
 

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "game/Game.h"
-#include "platform/Random.h"
 
 namespace {
 
@@ -104,6 +103,6 @@ uint64_t GameStateHash(const TGame& g)
             h.Add(layer->OffsetX);
             h.Add(layer->OffsetY);
         }
-    h.Add(RandSeed);
+    h.Add(g.Io.Seed ? *g.Io.Seed : 0);
     return h.H;
 }

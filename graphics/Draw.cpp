@@ -14,11 +14,11 @@ constexpr int32_t TextWeight = 800; // extra bold
 
 TFontSpec TextFont(int32_t height, int32_t width) { return TFontSpec{"Crystal", height, width, TextWeight}; }
 
-void Write(TSurface* target, int32_t x, int32_t y, const std::string& text, const TFontSpec& font,
-           uint32_t color, uint32_t align)
+void Write(ITextRenderer* renderer, TSurface* target, int32_t x, int32_t y, const std::string& text,
+           const TFontSpec& font, uint32_t color, uint32_t align)
 {
-    if (target && Platform.Text)
-        Platform.Text->DrawText(*target, x, y, text, font, color, align);
+    if (target && renderer)
+        renderer->DrawText(*target, x, y, text, font, color, align);
 }
 
 } // namespace
@@ -67,29 +67,46 @@ bool PointInRect(int32_t left, int32_t top, int32_t right, int32_t bottom, int32
     return left < px && px < right && top < py && py < bottom;
 }
 
+void PrepareText(ITextRenderer* renderer, int32_t height, int32_t width, const std::string& chars)
+{
+    if (renderer)
+        renderer->Prepare(TextFont(height, width), chars);
+}
+
 void PrepareText(int32_t height, int32_t width, const std::string& chars)
 {
-    if (Platform.Text)
-        Platform.Text->Prepare(TextFont(height, width), chars);
+    PrepareText(Platform.Text, height, width, chars);
+}
+
+void DrawTextShadowed(ITextRenderer* renderer, TSurface* target, int32_t x, int32_t y, const std::string& text,
+                      int32_t height, int32_t width, uint32_t color)
+{
+    const TFontSpec font = TextFont(height, width);
+    const uint32_t shadow = color == ColorBrightGreen ? ColorLightGreen : ColorMidGreen;
+    Write(renderer, target, x + 1, y + 1, text, font, shadow, TA_LEFT | TA_TOP);
+    Write(renderer, target, x, y, text, font, color, TA_LEFT | TA_TOP);
 }
 
 void DrawTextShadowed(TSurface* target, int32_t x, int32_t y, const std::string& text, int32_t height,
                       int32_t width, uint32_t color)
 {
+    DrawTextShadowed(Platform.Text, target, x, y, text, height, width, color);
+}
+
+void DrawTextAligned(ITextRenderer* renderer, TSurface* target, int32_t x, int32_t y, const std::string& text,
+                     int32_t height, int32_t width, uint32_t color, uint32_t alignment, bool shadow)
+{
     const TFontSpec font = TextFont(height, width);
-    const uint32_t shadow = color == ColorBrightGreen ? ColorLightGreen : ColorMidGreen;
-    Write(target, x + 1, y + 1, text, font, shadow, TA_LEFT | TA_TOP);
-    Write(target, x, y, text, font, color, TA_LEFT | TA_TOP);
+    // The optional shadow is always light green, whatever the text's colour.
+    if (shadow)
+        Write(renderer, target, x + 1, y + 1, text, font, ColorLightGreen, alignment);
+    Write(renderer, target, x, y, text, font, color, alignment);
 }
 
 void DrawTextAligned(TSurface* target, int32_t x, int32_t y, const std::string& text, int32_t height,
                      int32_t width, uint32_t color, uint32_t alignment, bool shadow)
 {
-    const TFontSpec font = TextFont(height, width);
-    // The optional shadow is always light green, whatever the text's colour.
-    if (shadow)
-        Write(target, x + 1, y + 1, text, font, ColorLightGreen, alignment);
-    Write(target, x, y, text, font, color, alignment);
+    DrawTextAligned(Platform.Text, target, x, y, text, height, width, color, alignment, shadow);
 }
 
 void DrawText(TSurface* target, int32_t x, int32_t y, const std::string& text, int32_t height, int32_t width,

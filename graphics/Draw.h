@@ -26,6 +26,13 @@ inline bool PointInRect(const TRect& r, int32_t px, int32_t py)
 // Gets the game's text font of this size ready before it is first drawn in
 // a frame (see ITextRenderer::Prepare).
 void PrepareText(int32_t height, int32_t width, const std::string& chars);
+// The texts below with the platform's renderer, or with the one given (a game
+// world draws with its own; none: nothing is drawn).
+void PrepareText(ITextRenderer* renderer, int32_t height, int32_t width, const std::string& chars);
+void DrawTextShadowed(ITextRenderer* renderer, TSurface* target, int32_t x, int32_t y, const std::string& text,
+                      int32_t height, int32_t width, uint32_t color);
+void DrawTextAligned(ITextRenderer* renderer, TSurface* target, int32_t x, int32_t y, const std::string& text,
+                     int32_t height, int32_t width, uint32_t color, uint32_t alignment, bool shadow);
 void DrawTextShadowed(TSurface* target, int32_t x, int32_t y, const std::string& text, int32_t height,
                       int32_t width, uint32_t color);
 void DrawTextAligned(TSurface* target, int32_t x, int32_t y, const std::string& text, int32_t height,

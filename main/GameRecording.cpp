@@ -5,19 +5,72 @@
 #include "game/Game.h"
 #include "game/Rules.h"
 #include "game/StateHash.h"
+#include "graphics/AssetPack.h"
 #include "main/Globals.h"
 #include "main/Viewer.h"
+#include "platform/InputState.h"
 #include "platform/Random.h"
 #include "record/Recorder.h"
+#include "services/DXSounds.h"
+#include "services/FMOD.h"
 #include "services/Options.h"
 
 using record::GameRecorder;
+
+namespace {
+
+// The game's sounds, music and pointer, on the program's own services.
+class TShellOutput : public IWorldOutput {
+public:
+    void Effect(int32_t x, int32_t y, int32_t id) override { PlaySoundEffect(x, y, id); }
+    void Wave(int32_t id) override { PlayWave(id); }
+    void StopMusic() override { ::StopMusic(); }
+    void MenuMusic() override
+    {
+        if (GameOptions.MusicOn)
+            PlayMusic("1.xm");
+    }
+    void ShowCursor(bool show) override
+    {
+        if (Platform.Display)
+            Platform.Display->ShowCursor(show);
+    }
+    void HoldCursor() override
+    {
+        // Keep the system cursor away from the window's edges while the mouse
+        // flies; while another program is in front the pointer is the player's.
+        if (MouseMode != 0 && FormActive != 0 && Platform.Display) {
+            int32_t left = 0, top = 0;
+            Platform.Display->GetWindowPos(left, top);
+            Platform.Display->SetCursorPos(left + 200, top + 200);
+        }
+    }
+};
+
+TShellOutput ShellOutput;
+
+} // namespace
+
+TWorldIo ShellWorldIo()
+{
+    TWorldIo io;
+    io.Clock = Platform.Clock;
+    io.Keyboard = KeyboardState;
+    io.Mouse = Platform.Mouse;
+    io.MouseState = MouseState;
+    io.Seed = &RandSeed;
+    io.Text = Platform.Text;
+    io.Sheets = {GameSheets, MenuSheets, FlippedShotSheets};
+    io.Output = &ShellOutput;
+    io.TableEntry = &HiScores[HiScoreCount - 1].Score;
+    return io;
+}
 
 TGame* NewRecordedGame()
 {
     GameRecorder.StartGame(GameRulesVersion);
     GameRecorder.BeginFrame(KeyboardState, RandSeed, PhaseSettle);
-    TGame* game = new TGame;
+    TGame* game = new TGame(ShellWorldIo());
     GameRecorder.EndFrame(RandSeed, game->Phase);
     return game;
 }
@@ -27,6 +80,7 @@ void RunRecordedFrame(TSurface* target)
     TGame* game = CurrentGame;
     if (!game)
         return;
+    game->Io = ShellWorldIo(); // the platform's services may have been replaced since
     GameRecorder.BeginFrame(KeyboardState, RandSeed, game->Phase);
     game->UpdateAndDraw(target);
     GameRecorder.EndFrame(RandSeed, game->Phase);

@@ -6,10 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "game/WorldIo.h"
 #include "record/GameRecord.h"
 
 class TGame;
 struct TSurface;
+
+// What the shell hands the game it runs: the program's live clock, keyboard
+// and mouse state, generator, sheets, text renderer, sound effects and music,
+// and the table's lowest score.
+TWorldIo ShellWorldIo();
 
 // A new game, its creation recorded as the first frame of a new record.
 TGame* NewRecordedGame();

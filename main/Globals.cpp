@@ -1,11 +1,23 @@
 // The shell's own state: which screen is up and the running game.
 #include "main/Globals.h"
 
+#include "services/Options.h"
+
 int32_t GameState = StateIntro;
 TGame* CurrentGame = nullptr;
 uint32_t AnimCounter = 0;
 bool ExitConfirmed = false;
 std::string RecordToWatch;
+
+void ResetShellState()
+{
+    GameState = StateIntro;
+    CurrentGame = nullptr;
+    AnimCounter = 0;
+    ExitConfirmed = false;
+    ResetInputState();
+    GameOptions = TOptions{};
+}
 
 const char* StateModule(int32_t state)
 {

@@ -47,6 +47,11 @@ extern bool ExitConfirmed;
 // and ends when it is left (empty: the game starts as usual).
 extern std::string RecordToWatch;
 
+// The shell's state above, the input state and the options as at the
+// program's start: each new main window starts from it (the window is the
+// program; tests make one window after another).
+void ResetShellState();
+
 // The state machine's handler of a confirmed choice.
 void ApplyMenuChoice();
 

@@ -25,6 +25,8 @@ bool SkipNextMinimize = false;
 
 TForm1::TForm1()
 {
+    ResetShellState();
+    FirstCreate = true;
     Form1 = this;
     // The sound device opens with the window, before its creation runs (the
     // menu widgets play their selection sound as they are made).

@@ -10,6 +10,7 @@
 #include "main/Screens.h"
 #include "main/StateWidgets.h"
 #include "main/Viewer.h"
+#include "record/Recorder.h"
 #include "services/DXSounds.h"
 #include "services/FMOD.h"
 #include "services/Options.h"
@@ -449,7 +450,7 @@ void TForm1::SubmitAnswer(bool yes)
     LastPresentTick = GetTickCount() - 10;
     RunFrame();
     if (yes)
-        GameState = SendResult(TypedName(), CurrentGame ? CurrentGame->Score : 0)
+        GameState = SendResult(TypedName(), CurrentGame ? CurrentGame->Score : 0, record::GameRecorder.LastRecord())
                         ? StateHighScores
                         : StateSubmitRetry;
     else

@@ -10,6 +10,9 @@ extern int32_t MouseX, MouseY;     // last mouse position in client pixels
 extern int32_t MouseMode;          // -1: the mouse was used last; 0: the keyboard
 extern int32_t FormActive;         // -1: active and the display is set up
 
+// All of the above as at the program's start: nothing held, nothing moved.
+void ResetInputState();
+
 // Virtual-key codes used by the game.
 // clang-format off
 enum : uint16_t {

@@ -2,18 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
-#include <iterator>
-#include <map>
 
 #include "game/Game.h"
 #include "game/Rules.h"
 #include "game/StateHash.h"
-#include "graphics/AssetPack.h"
-#include "graphics/Frame.h"
-#include "platform/InputState.h"
-#include "platform/Platform.h"
-#include "platform/Random.h"
-#include "services/Options.h"
 
 namespace replay {
 
@@ -102,74 +94,6 @@ private:
     TFeed& Feed;
 };
 
-class TNoKeyboard : public IKeyboardDevice {
-public:
-    HRESULT Acquire() override { return DD_OK; }
-    HRESULT Unacquire() override { return DD_OK; }
-    HRESULT GetDeviceState(uint32_t, void*) override { return DD_OK; }
-};
-
-// The game hides and places the cursor; nobody sees it here.
-class TNoDisplay : public IDisplay {
-public:
-    void SetMode(bool) override {}
-    void Present(const TSurface&, const TRect&) override {}
-    void GetDesktopSize(int32_t& w, int32_t& h) override
-    {
-        w = 800;
-        h = 600;
-    }
-    void GetWindowPos(int32_t& l, int32_t& t) override { l = t = 0; }
-    void MoveWindow(int32_t, int32_t) override {}
-    void ShowCursor(bool) override {}
-    void SetCursorPos(int32_t, int32_t) override {}
-    void Minimize() override {}
-    void Show() override {}
-    void SetTitle(const std::string&) override {}
-    void RequestQuit() override {}
-    void ShowError(const std::string&, const std::string&) override {}
-};
-
-// Everything of the running program the game world touches, put aside while
-// the replay runs and given back after it.
-struct TSavedWorld {
-    TSavedWorld()
-        : Platform_(Platform), MouseMode_(MouseMode), RandSeed_(RandSeed), BackBuffer_(BackBuffer),
-          SnapshotSurface_(SnapshotSurface), Options_(GameOptions)
-    {
-        std::memcpy(Keyboard_, KeyboardState, sizeof Keyboard_);
-        std::memcpy(Mouse_, MouseState, sizeof Mouse_);
-        std::copy(std::begin(GameSheets), std::end(GameSheets), Game_);
-        std::copy(std::begin(MenuSheets), std::end(MenuSheets), Menu_);
-        std::copy(std::begin(FlippedShotSheets), std::end(FlippedShotSheets), Flipped_);
-    }
-    ~TSavedWorld()
-    {
-        Platform = Platform_;
-        MouseMode = MouseMode_;
-        RandSeed = RandSeed_;
-        BackBuffer = BackBuffer_;
-        SnapshotSurface = SnapshotSurface_;
-        GameOptions = Options_;
-        std::memcpy(KeyboardState, Keyboard_, sizeof Keyboard_);
-        std::memcpy(MouseState, Mouse_, sizeof Mouse_);
-        std::copy(std::begin(Game_), std::end(Game_), GameSheets);
-        std::copy(std::begin(Menu_), std::end(Menu_), MenuSheets);
-        std::copy(std::begin(Flipped_), std::end(Flipped_), FlippedShotSheets);
-    }
-    TPlatform Platform_;
-    int32_t MouseMode_;
-    uint32_t RandSeed_;
-    TSurface* BackBuffer_;
-    TSurface* SnapshotSurface_;
-    TOptions Options_;
-    uint8_t Keyboard_[sizeof KeyboardState];
-    uint8_t Mouse_[sizeof MouseState];
-    TSurface* Game_[std::size(GameSheets)];
-    TSurface* Menu_[std::size(MenuSheets)];
-    TSurface* Flipped_[std::size(FlippedShotSheets)];
-};
-
 } // namespace
 
 const char* ReplayStatusText(TReplayStatus status)
@@ -189,9 +113,39 @@ std::string OtherRulesText(uint32_t recordRules, uint32_t buildRules)
     return "made by rules " + std::to_string(recordRules) + ", this build plays rules " + std::to_string(buildRules);
 }
 
-struct TReplayCopy::TState {
+// Where a replay stands: its world, the record's reads it has answered, and
+// what the shell had set before the next frame.
+struct TPlace {
+    std::unique_ptr<TGame> World;
+    TFeed Feed;
+    size_t NextEvent = 0;
+    uint8_t Keys[256] = {};
+    uint8_t MouseBytes[record::MouseBytes] = {};
+    uint32_t Seed = 0;
     uint32_t Frame = 0;
+    TReplayStatus Status = TReplayStatus::Ok;
+    uint32_t DivergedAt = 0;
+
+    TPlace() = default;
+    TPlace(const TPlace& o) { *this = o; }
+    TPlace& operator=(const TPlace& o)
+    {
+        if (this == &o)
+            return *this;
+        World = o.World ? CopyWorld(*o.World) : nullptr;
+        Feed = o.Feed;
+        NextEvent = o.NextEvent;
+        std::memcpy(Keys, o.Keys, sizeof Keys);
+        std::memcpy(MouseBytes, o.MouseBytes, sizeof MouseBytes);
+        Seed = o.Seed;
+        Frame = o.Frame;
+        Status = o.Status;
+        DivergedAt = o.DivergedAt;
+        return *this;
+    }
 };
+
+struct TReplayCopy::TState : TPlace {};
 
 TReplayCopy::TReplayCopy() = default;
 TReplayCopy::~TReplayCopy() = default;
@@ -210,88 +164,103 @@ bool TReplayCopy::Empty() const { return !State; }
 struct TReplay::TImpl {
     record::TGameRecord Record;
     std::vector<uint32_t> ClockEvents, MouseEvents;
-    TFeed Feed;
-    TFeedClock Clock{Feed};
-    TFeedMouse Mouse{Feed};
-    TNoKeyboard Keyboard;
-    TNoDisplay Display;
-    size_t NextEvent = 0;
-    uint8_t Keys[256] = {};
-    uint8_t MouseBytes[20] = {};
-    uint32_t Seed = 0;
-    std::unique_ptr<TGame> World;
-    uint32_t Frame = 0;
-    TReplayStatus Status = TReplayStatus::Ok;
-    uint32_t DivergedAt = 0;
+    TPlace Now;
+    TFeedClock Clock{Now.Feed};
+    TFeedMouse Mouse{Now.Feed};
     IWorldOutput* Output = nullptr;
+    bool KeepKeyframes = false;
+    std::vector<TReplayCopy> Keyframes; // [k]: at frame k * KeyframeInterval (k >= 1)
+
+    // The world's reads and writes: this replay's own, drawn on `draw`.
+    TWorldIo Io(const TDrawTarget* draw)
+    {
+        TWorldIo io;
+        io.Clock = &Clock;
+        io.Keyboard = Now.Keys;
+        io.Mouse = &Mouse;
+        io.MouseState = Now.MouseBytes;
+        io.Seed = &Now.Seed;
+        io.Output = Output;
+        if (draw) {
+            io.Text = draw->Text;
+            io.Sheets = draw->Sheets;
+        }
+        return io;
+    }
+
+    void PointFeedAtRecord()
+    {
+        Now.Feed.Clock = &ClockEvents;
+        Now.Feed.Mouse = &MouseEvents;
+        Now.Feed.Events = &Record.Events;
+    }
 
     void Reset()
     {
-        World.reset();
-        Feed = TFeed{};
-        Feed.Clock = &ClockEvents;
-        Feed.Mouse = &MouseEvents;
-        Feed.Events = &Record.Events;
-        NextEvent = 0;
-        std::memset(Keys, 0, sizeof Keys);
-        std::memset(MouseBytes, 0, sizeof MouseBytes);
-        Seed = 0;
-        Frame = 0;
-        Status = TReplayStatus::Ok;
-        DivergedAt = 0;
+        Now = TPlace{};
+        PointFeedAtRecord();
     }
 
-    bool AtEnd() const { return Frame >= Record.Frames || Status != TReplayStatus::Ok; }
+    void Restore(const TPlace& place, const TDrawTarget* draw)
+    {
+        Now = place;
+        PointFeedAtRecord();
+        if (Now.World)
+            Now.World->Io = Io(draw);
+    }
+
+    bool AtEnd() const { return Now.Frame >= Record.Frames || Now.Status != TReplayStatus::Ok; }
 
     // One frame of the record; false when there was none to play.
-    bool Step(TSurface* target)
+    bool Step(const TDrawTarget* draw)
     {
         if (AtEnd())
             return false;
-        const uint32_t frame = Frame;
+        const uint32_t frame = Now.Frame;
         // What the shell set before the frame.
-        for (; NextEvent < Record.Events.size() && Record.Events[NextEvent].Frame == frame; ++NextEvent) {
-            const TEvent& e = Record.Events[NextEvent];
+        for (; Now.NextEvent < Record.Events.size() && Record.Events[Now.NextEvent].Frame == frame; ++Now.NextEvent) {
+            const TEvent& e = Record.Events[Now.NextEvent];
             switch (e.Kind) {
-            case TEventKind::Key: Keys[e.Index & 0xFF] = static_cast<uint8_t>(e.Value); break;
-            case TEventKind::Seed: Seed = e.Value; break;
+            case TEventKind::Key: Now.Keys[e.Index & 0xFF] = static_cast<uint8_t>(e.Value); break;
+            case TEventKind::Seed: Now.Seed = e.Value; break;
             case TEventKind::Phase:
-                if (World)
-                    World->Phase = static_cast<uint8_t>(e.Value);
+                if (Now.World)
+                    Now.World->Phase = static_cast<uint8_t>(e.Value);
                 break;
             default: break;
             }
         }
-        if (World && World->Exit != TGameExit::None) {
+        if (Now.World && Now.World->Exit != TGameExit::None) {
             // The game ended before the record did.
-            Status = TReplayStatus::Diverged;
-            DivergedAt = frame;
+            Now.Status = TReplayStatus::Diverged;
+            Now.DivergedAt = frame;
             return false;
         }
-        Feed.BeginFrame(frame);
-        std::memcpy(KeyboardState, Keys, sizeof Keys);
-        RandSeed = Seed;
+        Now.Feed.BeginFrame(frame);
         if (frame == 0)
-            World = std::make_unique<TGame>();
+            Now.World = std::make_unique<TGame>(Io(draw));
         else
-            World->UpdateAndDraw(target);
-        Seed = RandSeed;
-        std::memcpy(MouseBytes, MouseState, sizeof MouseBytes);
-        Frame = frame + 1;
-        if (!Feed.EndFrame()) {
-            Status = TReplayStatus::Diverged;
-            DivergedAt = frame;
+            Now.World->UpdateAndDraw(draw ? draw->Surface : nullptr);
+        Now.Frame = frame + 1;
+        if (!Now.Feed.EndFrame()) {
+            Now.Status = TReplayStatus::Diverged;
+            Now.DivergedAt = frame;
+        }
+        if (KeepKeyframes && Now.Frame % KeyframeInterval == 0) {
+            const size_t k = Now.Frame / KeyframeInterval;
+            if (Keyframes.size() <= k)
+                Keyframes.resize(k + 1);
+            if (Keyframes[k].Empty()) {
+                Keyframes[k].State = std::make_unique<TReplayCopy::TState>();
+                static_cast<TPlace&>(*Keyframes[k].State) = Now;
+            }
         }
         return true;
     }
 };
 
 TReplay::TReplay(std::unique_ptr<TImpl> impl) : Impl(std::move(impl)) {}
-TReplay::~TReplay()
-{
-    TSavedWorld saved;
-    Impl->World.reset();
-}
+TReplay::~TReplay() = default;
 
 std::unique_ptr<TReplay> TReplay::Open(const uint8_t* data, size_t size, TOpenError* error)
 {
@@ -340,36 +309,18 @@ uint32_t TReplay::FrameCount() const { return Impl->Record.Frames; }
 
 uint32_t TReplay::LengthMilliseconds() const
 {
-    // The clock the record holds is known only by playing it; a two-hour
-    // record's length is read from its frames at 64 a second until then.
+    // The record holds only the clock's surprises; its length is counted in
+    // frames of 1000/64 ms, as the clock runs when the game keeps pace.
     return static_cast<uint32_t>(static_cast<uint64_t>(Impl->Record.Frames > 0 ? Impl->Record.Frames - 1 : 0) *
                                  1000 / 64);
 }
 
 uint32_t TReplay::Run(uint32_t n, const TDrawTarget* draw)
 {
-    TSavedWorld saved;
-    TPlatform platform;
-    platform.Clock = &Impl->Clock;
-    platform.Mouse = &Impl->Mouse;
-    platform.Keyboard = &Impl->Keyboard;
-    platform.Display = &Impl->Display;
-    platform.Text = draw ? draw->Text : nullptr;
-    Platform = platform;
-    MouseMode = 0;
-    BackBuffer = draw ? draw->Surface : nullptr;
-    SnapshotSurface = nullptr;
-    GameOptions.SoundOn = false;
-    GameOptions.MusicOn = false;
-    std::memcpy(MouseState, Impl->MouseBytes, sizeof MouseState);
-    for (int i = 0; i < GameSheetCount; ++i)
-        GameSheets[i] = draw ? draw->Sheets.GameSheet(i) : nullptr;
-    for (int i = 0; i < MenuSheetCount; ++i)
-        MenuSheets[i] = draw ? draw->Sheets.MenuSheet(i) : nullptr;
-    for (int i = 0; i < FlippedShotSheetCount; ++i)
-        FlippedShotSheets[i] = draw ? draw->Sheets.FlippedShot(i) : nullptr;
+    if (Impl->Now.World)
+        Impl->Now.World->Io = Impl->Io(draw);
     uint32_t played = 0;
-    while (played < n && Impl->Step(draw ? draw->Surface : nullptr))
+    while (played < n && Impl->Step(draw))
         ++played;
     return played;
 }
@@ -378,10 +329,11 @@ void TReplay::RunToEnd() { Run(Impl->Record.Frames); }
 
 TWhere TReplay::Where() const
 {
+    const TPlace& now = Impl->Now;
     TWhere w;
-    w.Frame = Impl->Frame;
-    w.Milliseconds = Impl->Feed.Started ? Impl->Feed.LastTick - Impl->Feed.FirstTick : 0;
-    if (const TGame* g = Impl->World.get()) {
+    w.Frame = now.Frame;
+    w.Milliseconds = now.Feed.Started ? now.Feed.LastTick - now.Feed.FirstTick : 0;
+    if (const TGame* g = now.World.get()) {
         w.Score = g->Score;
         w.Stage = g->Stage;
         w.SubStage = g->SubStage;
@@ -395,64 +347,81 @@ TWhere TReplay::Where() const
 
 TReplayStatus TReplay::Status() const
 {
-    if (Impl->Status != TReplayStatus::Ok || Impl->Frame < Impl->Record.Frames)
-        return Impl->Status;
-    if (!Impl->World)
+    const TPlace& now = Impl->Now;
+    if (now.Status != TReplayStatus::Ok || now.Frame < Impl->Record.Frames)
+        return now.Status;
+    if (!now.World)
         return TReplayStatus::BadRecord;
-    return Impl->World->Exit == TGameExit::None ? TReplayStatus::Unfinished : TReplayStatus::Ok;
+    return now.World->Exit == TGameExit::None ? TReplayStatus::Unfinished : TReplayStatus::Ok;
 }
 
 TReplayResult TReplay::Result() const
 {
+    const TPlace& now = Impl->Now;
     TReplayResult r;
     r.Status = Status();
     if (r.Status == TReplayStatus::BadRecord)
         r.Read = record::TReadStatus::Malformed;
     r.Claimed = Impl->Record.End;
     r.RecordRules = Impl->Record.Rules;
-    r.Frames = Impl->Frame;
-    r.DivergedAt = Impl->DivergedAt;
-    if (const TGame* g = Impl->World.get())
+    r.Frames = now.Frame;
+    r.DivergedAt = now.DivergedAt;
+    if (const TGame* g = now.World.get())
         r.End = {g->Score, g->Stage, GameStateHash(*g)};
     r.Text = ReplayStatusText(r.Status);
     return r;
 }
 
-void TReplay::SetOutput(IWorldOutput* output) { Impl->Output = output; }
+void TReplay::SetOutput(IWorldOutput* output)
+{
+    Impl->Output = output;
+    if (Impl->Now.World)
+        Impl->Now.World->Io.Output = output;
+}
 
 TReplayCopy TReplay::Save() const
 {
     TReplayCopy copy;
     copy.State = std::make_unique<TReplayCopy::TState>();
-    copy.State->Frame = Impl->Frame;
+    static_cast<TPlace&>(*copy.State) = Impl->Now;
     return copy;
 }
 
 void TReplay::Restore(const TReplayCopy& copy)
 {
-    // First version: the world is played again from its creation.
-    if (copy.Empty())
-        return;
-    {
-        TSavedWorld saved;
-        Impl->Reset();
-    }
-    Run(copy.Frame());
+    if (!copy.Empty())
+        Impl->Restore(*copy.State, nullptr);
 }
 
 void TReplay::Seek(uint32_t frame)
 {
-    if (frame < Impl->Frame) {
-        TSavedWorld saved;
-        Impl->Reset();
+    TImpl& impl = *Impl;
+    impl.KeepKeyframes = true;
+    frame = std::min(frame, impl.Record.Frames);
+    // The nearest copy at or before the frame, unless the replay stands
+    // between it and the frame already.
+    size_t k = frame / KeyframeInterval;
+    while (k > 0 && (k >= impl.Keyframes.size() || impl.Keyframes[k].Empty()))
+        --k;
+    const uint32_t from = static_cast<uint32_t>(k * KeyframeInterval);
+    if (impl.Now.Frame > frame || impl.Now.Frame < from) {
+        if (k == 0)
+            impl.Reset();
+        else
+            impl.Restore(*impl.Keyframes[k].State, nullptr);
     }
-    if (frame > Impl->Frame)
-        Run(frame - Impl->Frame);
+    if (impl.Now.Frame < frame)
+        Run(frame - impl.Now.Frame);
 }
 
-void TReplay::Index() {}
+void TReplay::Index()
+{
+    const TReplayCopy here = Save();
+    Seek(Impl->Record.Frames);
+    Restore(here);
+}
 
-const TGame* TReplay::Game() const { return Impl->World.get(); }
+const TGame* TReplay::Game() const { return Impl->Now.World.get(); }
 
 TReplayResult PlayRecord(const record::TGameRecord& rec)
 {

@@ -2,6 +2,7 @@
 
 #include <microhttpd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
 
@@ -43,15 +44,15 @@ MHD_Result Answer(MHD_Connection* c, int status, const std::string& text, int re
     return ok;
 }
 
-// Replays use the one game world of the process.
-std::mutex ReplayLock;
-
 } // namespace
 
-TRecordCheck::TRecordCheck(IScoreStore& store, size_t maxWaiting, double perMinute, double burst)
+TRecordCheck::TRecordCheck(IScoreStore& store, size_t maxWaiting, double perMinute, double burst, unsigned workers)
     : Store(store), MaxWaiting(maxWaiting), Limit(perMinute, burst)
 {
-    Worker = std::thread([this] { Work(); });
+    if (workers == 0)
+        workers = std::max(1u, std::thread::hardware_concurrency());
+    for (unsigned i = 0; i < workers; ++i)
+        Workers.emplace_back([this] { Work(); });
 }
 
 TRecordCheck::~TRecordCheck()
@@ -64,14 +65,16 @@ void TRecordCheck::Stop()
     std::deque<TJob> left;
     {
         std::lock_guard<std::mutex> guard(Lock);
-        if (Stopping && !Worker.joinable())
+        if (Stopping && Workers.empty())
             return;
         Stopping = true;
         left.swap(Waiting);
     }
     Wake.notify_all();
-    if (Worker.joinable())
-        Worker.join();
+    for (std::thread& worker : Workers)
+        if (worker.joinable())
+            worker.join();
+    Workers.clear();
     for (TJob& job : left)
         job.Done({503, "the server is stopping, try again"});
 }
@@ -122,11 +125,7 @@ TVerdict TRecordCheck::Check(const std::string& session, const std::string& byte
     if (rec.End.Score != sent->Score)
         return {403, "the record is of another game: it ends with " + std::to_string(rec.End.Score) +
                          " points, the result says " + std::to_string(sent->Score)};
-    replay::TReplayResult again;
-    {
-        std::lock_guard<std::mutex> guard(ReplayLock);
-        again = replay::PlayRecord(rec);
-    }
+    const replay::TReplayResult again = replay::PlayRecord(rec);
     if (again.Status == replay::TReplayStatus::OtherRules)
         return {409, "the record cannot be checked here: " + again.Text};
     if (again.Status != replay::TReplayStatus::Ok)

@@ -6,9 +6,10 @@
 // played again ends where the record says and with the score that was sent.
 //
 // The event loops never wait for a replay: the upload's connection is set
-// aside (suspended) while the worker plays, and picked up again with the
-// verdict. Replays run one at a time (the game world is one per process);
-// uploads beyond a short queue are turned away with 503 at once.
+// aside (suspended) while a worker plays, and picked up again with the
+// verdict. Each worker plays its records in a game world of its own, one
+// worker per core by default; uploads beyond a short queue are turned away
+// with 503 at once.
 #pragma once
 #include <condition_variable>
 #include <cstdint>
@@ -17,6 +18,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "RateLimit.h"
 #include "ScoreStore.h"
@@ -45,8 +47,9 @@ struct TVerdict {
 
 class TRecordCheck {
 public:
-    // maxWaiting: uploads queued behind the one being played.
-    TRecordCheck(IScoreStore& store, size_t maxWaiting, double perMinute, double burst);
+    // maxWaiting: uploads queued behind the ones being played; workers: the
+    // records played at once (0: one per core).
+    TRecordCheck(IScoreStore& store, size_t maxWaiting, double perMinute, double burst, unsigned workers = 0);
     ~TRecordCheck();
     TRecordCheck(const TRecordCheck&) = delete;
     TRecordCheck& operator=(const TRecordCheck&) = delete;
@@ -55,10 +58,10 @@ public:
     // on the calling thread (the worker, and tests).
     TVerdict Check(const std::string& session, const std::string& record);
 
-    // Queues a check; `done` runs on the worker with the verdict. False when
+    // Queues a check; `done` runs on a worker with the verdict. False when
     // the queue is full or the checker stopped (nothing queued).
     bool Queue(std::string session, std::string record, std::function<void(const TVerdict&)> done);
-    // Ends the worker; the checks still queued are answered 503.
+    // Ends the workers; the checks still queued are answered 503.
     void Stop();
 
     // The server's handler: a POST to RecordPath, from its first call to the
@@ -82,7 +85,7 @@ private:
     std::condition_variable Wake;
     std::deque<TJob> Waiting;
     bool Stopping = false;
-    std::thread Worker;
+    std::vector<std::thread> Workers;
 };
 
 } // namespace scores

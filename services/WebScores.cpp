@@ -8,7 +8,6 @@
 
 #include "platform/Platform.h"
 #include "record/GameRecord.h"
-#include "record/Recorder.h"
 #include "services/Options.h"
 
 #ifndef ZEPHYRION_SCORE_SERVER
@@ -113,7 +112,7 @@ std::string BuildPayload(const std::string& name, int32_t score, const std::stri
     return payload;
 }
 
-bool SendResult(const std::string& name, int32_t score)
+bool SendResult(const std::string& name, int32_t score, const std::vector<uint8_t>& record)
 {
     IHttpClient* http = Platform.Http;
     std::string response;
@@ -126,10 +125,9 @@ bool SendResult(const std::string& name, int32_t score)
     const bool stored = http->Get(SubmissionAddress(BitsToBase32(BytesToBits(payload))), ignored);
     // The proof of the result: the record of the game that scored it, when
     // the server takes records (an old server is never sent a third request).
-    const std::vector<uint8_t>& last = record::GameRecorder.LastRecord();
     record::TGameRecord game;
-    if (stored && TakesRecords(response) && !last.empty() &&
-        record::DecodeRecord(last, game) == record::TReadStatus::Ok && game.End.Score == score)
-        http->Post(RecordAddress(), std::string(last.begin(), last.end()), ignored);
+    if (stored && TakesRecords(response) && !record.empty() &&
+        record::DecodeRecord(record, game) == record::TReadStatus::Ok && game.End.Score == score)
+        http->Post(RecordAddress(), std::string(record.begin(), record.end()), ignored);
     return true;
 }

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 extern const char* const Base32Alphabet; // "ABCDEFGHJKLMNPQRSTUVWXY123456789"
 extern const char ScoreKeyLetter;        // 'Z'
@@ -24,8 +25,9 @@ std::string RecordAddress();
 // The padded plain payload for a result.
 std::string BuildPayload(const std::string& name, int32_t score, const std::string& token,
                          const std::string& country);
-// Both requests, and the game's record after them when the server takes
-// records and the last record is of this game. False when the server could
-// not be reached (the player is asked to try again); true when the result went
-// out, whatever the server made of it (the local table is shown next).
-bool SendResult(const std::string& name, int32_t score);
+// Both requests, and the record of the game that scored it after them when
+// the server takes records and the record ends with this score (empty: no
+// record). False when the server could not be reached (the player is asked to
+// try again); true when the result went out, whatever the server made of it
+// (the local table is shown next).
+bool SendResult(const std::string& name, int32_t score, const std::vector<uint8_t>& record);

@@ -19,6 +19,7 @@
 #include "fakes/Fakes.h"
 #include "game/Game.h"
 #include "graphics/AssetPack.h"
+#include "main/GameRecording.h"
 #include "main/Globals.h"
 #include "platform/NullServices.h"
 #include "platform/Platform.h"
@@ -74,7 +75,7 @@ void BuildScene(TGame& g)
                                             static_cast<int16_t>(20 + 85 * i), static_cast<int16_t>(60 + 20 * (i % 3)));
         slot->LifeBar->Visible = true;
         for (int s = 0; s < 4; ++s)
-            slot->Gun->Shots[s] = std::make_unique<TPulya>(static_cast<uint8_t>(i), slot->X, static_cast<int16_t>(200 + 40 * s), 0.0);
+            slot->Gun->Shots[s] = std::make_unique<TPulya>(static_cast<uint8_t>(i), slot->X, static_cast<int16_t>(200 + 40 * s), 0.0, GetTickCount());
     }
     g.Engine->Boss = std::make_unique<TBaseBoss>(&g, 2);
     g.Engine->Boss->Y = 120;
@@ -110,7 +111,7 @@ void BuildScene(TGame& g)
     for (int i = 0; i < BonusSlots; ++i)
         g.Bonuses[i] = std::make_unique<TBonus>(&g, static_cast<uint8_t>(i), static_cast<int16_t>(38 * i), 330);
     for (int s = 0; s < GunShotSlots; ++s)
-        g.Ship->Gun->Shots[s] = std::make_unique<TPulya>(static_cast<uint8_t>(s % 9), static_cast<int16_t>(35 * s), 380, 3.15);
+        g.Ship->Gun->Shots[s] = std::make_unique<TPulya>(static_cast<uint8_t>(s % 9), static_cast<int16_t>(35 * s), 380, 3.15, GetTickCount());
 }
 
 double Median(std::vector<double> v)
@@ -221,7 +222,7 @@ int main(int argc, char** argv)
         MakeBlankSheets(dd);
 
     RandSeed = 1;
-    auto game = std::make_unique<TGame>();
+    auto game = std::make_unique<TGame>(ShellWorldIo());
     CurrentGame = game.get();
 
     constexpr int Frames = 1000;
@@ -266,7 +267,7 @@ int main(int argc, char** argv)
         game->FarLayer->ScrollAndDraw(BackBuffer);
         game->NearLayer->ScrollAndDraw(BackBuffer);
         double t1 = CpuNow();
-        game->DrawHud();
+        game->DrawHud(BackBuffer);
         double t2 = CpuNow();
         layers.push_back(t1 - t0);
         hud.push_back(t2 - t1);

@@ -26,42 +26,7 @@
 #include "services/DXSounds.h"
 #include "services/Options.h"
 
-namespace {
-
-// Objects whose box, moved down by up to 250 pixels, would cross the ship's
-// column after a sideways move of dx steps.
-int Danger(const TGame& g, int dx)
-{
-    const int left = std::clamp(g.Ship->X + 6 * dx * 4, 0, 734) - 12;
-    const int right = left + ShipWidth + 24;
-    const int top = g.Ship->Y - 250, bottom = g.Ship->Y + ShipHeight;
-    int danger = 0;
-    auto box = [&](int x, int y, int w, int h, int weight) {
-        if (x < right && x + w > left && y < bottom && y + h > top)
-            danger += weight;
-    };
-    auto shots = [&](const TGunner& gun) {
-        for (const auto& s : gun.Shots)
-            if (s)
-                box(s->RoundX(), s->RoundY(), 16, 16, 3);
-    };
-    for (const auto& e : g.Engine->Enemies)
-        if (e) {
-            shots(*e->Gun);
-            box(e->X, e->Y, EnemySize[e->Kind].W, EnemySize[e->Kind].H, 2);
-        }
-    if (g.Engine->Boss) {
-        shots(*g.Engine->Boss->Gun);
-        box(g.Engine->Boss->X, g.Engine->Boss->Y, BossSize[g.Engine->Boss->Kind].W,
-            BossSize[g.Engine->Boss->Kind].H, 5);
-    }
-    for (const auto& a : g.Asteroids)
-        if (a)
-            box(a->X, a->Y, AsteroidSize[a->Kind].W, AsteroidSize[a->Kind].H, 4);
-    return danger;
-}
-
-} // namespace
+#include "Pilot.h"
 
 int main(int argc, char** argv)
 {
@@ -87,25 +52,7 @@ int main(int argc, char** argv)
         platform.Clock.SetTicks(platform.Clock.TickIndex + ((dice >> 16) % 50 == 0 ? 2 : 1));
         if (f >= frames && CurrentGame->Phase == PhasePlay)
             CurrentGame->Phase = PhaseGameOver; // the pilot leaves through "Exit game?"
-        const TGame& g = *CurrentGame;
-        int best = 0, bestDanger = 1 << 30;
-        const int sweep = (f / 300) % 2 ? 1 : -1;
-        for (int dx : {0, sweep, -sweep}) {
-            const int d = Danger(g, dx) * 10 + (dx == sweep ? 0 : 1);
-            if (d < bestDanger) {
-                bestDanger = d;
-                best = dx;
-            }
-        }
-        std::memset(KeyboardState, 0, sizeof KeyboardState);
-        KeyboardState[DIK_LCONTROL] = 0x80;
-        KeyboardState[DIK_DOWN] = 0x80;
-        if (best < 0)
-            KeyboardState[DIK_LEFT] = 0x80;
-        if (best > 0)
-            KeyboardState[DIK_RIGHT] = 0x80;
-        if (f % 700 == 0)
-            KeyboardState[DIK_SPACE] = 0x80;
+        bench::PilotKeys(*CurrentGame, f);
         RunRecordedFrame(BackBuffer);
     }
     const TGame& g = *CurrentGame;

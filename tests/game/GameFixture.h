@@ -51,7 +51,7 @@ protected:
         BackBuffer = DD.CreateSurface(800, 600);
         SnapshotSurface = DD.CreateSurface(800, 600);
         RandSeed = 12345;
-        Game = std::make_unique<TGame>();
+        Game = std::make_unique<TGame>(ShellWorldIo());
         CurrentGame = Game.get();
     }
     void TearDown() override

@@ -261,7 +261,7 @@ TEST_F(Enemies, AcrossShipsAboveTheTopSinkUntilTheyCanBeShot)
             ASSERT_EQ(e->Y, -11);
             e->HitPoints = 500;
             TGunner& gun = *Game->Ship->Gun;
-            gun.Shots[0] = std::make_unique<TPulya>(kind, 430, 200 + phase, 3.15);
+            gun.Shots[0] = std::make_unique<TPulya>(kind, 430, 200 + phase, 3.15, GetTickCount());
             for (int f = 0; f < 100 && gun.Shots[0]; ++f)
                 gun.UpdateShots(BackBuffer);
             EXPECT_EQ(e->HitPoints, 500 - ShotDamage[kind]) << "shot kind " << int(kind) << " phase " << phase;

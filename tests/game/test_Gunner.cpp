@@ -108,7 +108,7 @@ TEST_F(Guns, OnlyShotsLeavingTheAreaAreCountedOff)
         Game->Ship->X = 0; // far from every test shot
         Game->Ship->Y = 40;
         gun.ShotCount = 3;
-        gun.Shots[0] = std::make_unique<TPulya>(0, 0, 0, 0.0);
+        gun.Shots[0] = std::make_unique<TPulya>(0, 0, 0, 0.0, GetTickCount());
         gun.Shots[0]->X = r.X;
         gun.Shots[0]->Y = r.Y;
         gun.CheckShot(0);
@@ -158,7 +158,7 @@ TEST_F(Guns, EveryShotStrikesWithTheBoxOfItsOwnKind)
         Game->Energy = 124;
         target->HitPoints = 200;
         gun.ShotCount = 1;
-        gun.Shots[0] = std::make_unique<TPulya>(r.Kind, r.X, r.Y, r.Player ? 3.15 : 0.0);
+        gun.Shots[0] = std::make_unique<TPulya>(r.Kind, r.X, r.Y, r.Player ? 3.15 : 0.0, GetTickCount());
         gun.CheckShot(0);
         EXPECT_EQ(gun.Shots[0] == nullptr, r.Struck) << r.What;
         const int damage = r.Struck ? ShotDamage[r.Kind] : 0;
@@ -186,7 +186,7 @@ TEST_F(Guns, PlayerShotsStrikeEnemiesThenAsteroidsThenTheBoss)
     Game->Engine->Boss->Y = 50;
     TGunner& gun = *Game->Ship->Gun;
     auto shootAt = [&](int16_t sx, int16_t sy) {
-        gun.Shots[0] = std::make_unique<TPulya>(0, sx, sy, 3.15);
+        gun.Shots[0] = std::make_unique<TPulya>(0, sx, sy, 3.15, GetTickCount());
         gun.CheckShot(0);
         EXPECT_FALSE(gun.Shots[0]);
     };
@@ -213,7 +213,7 @@ TEST_F(Guns, AsteroidHitPointsWrapInEightBits)
     Game->Asteroids[0]->Y = 100;
     Game->Asteroids[0]->HitPoints = -100;
     TGunner& gun = *Game->Ship->Gun;
-    gun.Shots[0] = std::make_unique<TPulya>(8, 310, 110, 3.15); // 90 damage
+    gun.Shots[0] = std::make_unique<TPulya>(8, 310, 110, 3.15, GetTickCount()); // 90 damage
     gun.CheckShot(0);
     EXPECT_EQ(Game->Asteroids[0]->HitPoints, 66); // -190 in 8 bits
 }

@@ -197,7 +197,7 @@ TEST_F(Ship, SalvoIsLimitedByFreeShotSlots)
     Game->Ship->SpecialCooldown = 70;
     TGunner& gun = *Game->Ship->Gun;
     for (int i = 0; i < 14; ++i)
-        gun.Shots[i] = std::make_unique<TPulya>(0, 400, 300, 3.15);
+        gun.Shots[i] = std::make_unique<TPulya>(0, 400, 300, 3.15, GetTickCount());
     P.Keyboard.Press(57);
     Frame();
     int rockets = 0;
@@ -263,7 +263,7 @@ TEST_F(Ship, HudBarsShowEnergyAndArmour)
         BackBuffer->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL, 0);
         Game->Energy = r.Energy;
         Game->Armor = r.Armor;
-        Game->DrawHud();
+        Game->DrawHud(BackBuffer);
         for (int y = 300; y < 460; ++y) {
             EXPECT_EQ(BackBuffer->GetPixel(785, y), y >= r.EnergyTop && y < 454 ? 0xFF0000u : 0u) << y;
             EXPECT_EQ(BackBuffer->GetPixel(747, y), y >= r.ArmorTop && y < 454 ? 0x0000FFu : 0u) << y;
@@ -304,7 +304,7 @@ TEST_F(Ship, HudMarkerIconsAndWeaponIconSitAtTheirPlaces)
         Game->Distance = r.Distance;
         Game->Ship->Gun->RateKind = r.Gun;
         Game->Ship->MegaSkullReady = true;
-        Game->DrawHud();
+        Game->DrawHud(BackBuffer);
         EXPECT_EQ(BackBuffer->GetPixel(760, r.MarkerY), 0xAAu) << r.Distance;
         EXPECT_EQ(BackBuffer->GetPixel(760, r.MarkerY - 1), 0u) << r.Distance;
         EXPECT_EQ(BackBuffer->GetPixel(733, 545), 0xBBu);

@@ -15,7 +15,10 @@
 #include "FlatPack.h"
 #include "GameFixture.h"
 #include "game/Collision.h"
+#include "game/Rules.h"
 #include "game/StateHash.h"
+#include "record/Recorder.h"
+#include "replay/ReplayEngine.h"
 
 namespace {
 
@@ -214,6 +217,22 @@ protected:
             P.Keyboard.Press(DIK_SPACE);
     }
 
+    // The game is recorded as the shell records it; its record is kept in
+    // the corpus of real records (tests/record/corpus), which every build
+    // must play to the same end.
+    record::TRecorder Recorder;
+    std::vector<uint8_t> Record;
+
+    void RecordedFrame()
+    {
+        P.Clock.NextTick();
+        std::memcpy(KeyboardState, P.Keyboard.State, sizeof KeyboardState);
+        Recorder.BeginFrame(KeyboardState, RandSeed, Game->Phase);
+        Game->UpdateAndDraw(BackBuffer);
+        Recorder.EndFrame(RandSeed, Game->Phase);
+        LeaveFinishedGame(*Game);
+    }
+
     TEndState Play(uint32_t seed = 20261210, int frames = ReplayFrames,
                    const std::function<void(int)>& before = nullptr, const std::function<void(int)>& after = nullptr)
     {
@@ -223,14 +242,18 @@ protected:
         std::memset(KeyboardState, 0, sizeof KeyboardState);
         RandSeed = seed;
         CurrentGame = nullptr;
-        Game = std::make_unique<TGame>();
+        Recorder.Install(Platform);
+        Recorder.StartGame(GameRulesVersion);
+        Recorder.BeginFrame(KeyboardState, RandSeed, PhaseSettle);
+        Game = std::make_unique<TGame>(ShellWorldIo());
+        Recorder.EndFrame(RandSeed, Game->Phase);
         CurrentGame = Game.get();
         TEndState end{};
         for (int f = 0; f < frames && GameState == StatePlaying; ++f) {
             Script(f);
             if (before)
                 before(f);
-            Frame();
+            RecordedFrame();
             if (after)
                 after(f);
             end.MaxStage = std::max<int>(end.MaxStage, Game->Stage);
@@ -246,7 +269,28 @@ protected:
         end.Armor = Game->Armor;
         end.Distance = Game->Distance;
         end.Hash = HashWorld(*Game);
+        Record.clear();
+        if (Game->Exit != TGameExit::None && Recorder.FinishGame({Game->Score, Game->Stage, GameStateHash(*Game)}))
+            Record = Recorder.LastRecord();
+        Recorder.Uninstall();
         return end;
+    }
+
+    // The game's record plays again to the game's end, and is the one kept in
+    // the corpus (ZEPHYRION_REPLAY_RECORD=1 writes it there after a change
+    // of the rules; DEVELOPERS.md).
+    void CheckRecord(const std::string& name)
+    {
+        ASSERT_FALSE(Record.empty()) << "the scripted game did not end";
+        const replay::TReplayResult again = replay::PlayRecord(Record.data(), Record.size());
+        EXPECT_EQ(again.Status, replay::TReplayStatus::Ok) << again.Text << " at " << again.DivergedAt;
+        EXPECT_EQ(again.End, again.Claimed);
+        const std::string path = std::string(ZEPHYRION_SOURCE_DIR) + "/tests/record/corpus/" + name;
+        if (std::getenv("ZEPHYRION_REPLAY_RECORD"))
+            ASSERT_TRUE(record::SaveRecordFile(path, Record)) << path;
+        std::vector<uint8_t> kept;
+        ASSERT_TRUE(record::LoadRecordFile(path, kept)) << path;
+        EXPECT_TRUE(kept == Record) << path << " is not this game's record: re-record the corpus with the replays";
     }
 };
 
@@ -273,6 +317,8 @@ TEST_F(Replay, ScriptedGameEndsInTheRecordedState)
     EXPECT_EQ(end.Armor, 0);
     EXPECT_EQ(end.Distance, 3037u);
     EXPECT_EQ(end.Hash, 0xd14c2314dbf8f6b4ull);
+
+    CheckRecord("scripted-20261210.rec");
 
     // A second game with the same seed and script ends the same way.
     const TEndState again = Play();
@@ -383,6 +429,8 @@ TEST_F(Replay, LongScriptedGameMeetsEveryKindAndEndsInTheRecordedState)
             }
         });
     sheets(true);
+    if (seed == 7 && frames == 400000)
+        CheckRecord("scripted-long-7.rec");
     ReleaseAssets();
     AssetPackPath = savedPath;
     std::filesystem::remove_all(folder);

@@ -48,7 +48,7 @@ TEST_F(Shots, HitStartsAfterItsDelayAndShowsSixteenFrames)
     while (alive && steps < 200) {
         P.Clock.NextTick();
         const int16_t before = hit.Frame;
-        alive = hit.UpdateAndDraw(BackBuffer);
+        alive = hit.UpdateAndDraw(BackBuffer, Game->Io);
         if (alive && hit.Frame >= 0 && before >= 0)
             ++draws;
         ++steps;
@@ -74,8 +74,8 @@ TEST_F(Shots, ShotMotionFollowsTheAngle)
     };
     // clang-format on
     for (const Row& r : rows) {
-        TPulya s(r.Kind, 400, 300, r.Angle);
-        s.UpdateAndDraw(BackBuffer, false);
+        TPulya s(r.Kind, 400, 300, r.Angle, GetTickCount());
+        s.UpdateAndDraw(BackBuffer, false, Game->Io);
         EXPECT_NEAR(s.X - 400.0f, r.DX, 0.001f) << r.Angle;
         EXPECT_NEAR(s.Y - 300.0f, r.DY, 0.001f) << r.Angle;
     }
@@ -83,7 +83,7 @@ TEST_F(Shots, ShotMotionFollowsTheAngle)
 
 TEST_F(Shots, ShotsRoundHalvesToEven)
 {
-    TPulya s(0, 0, 0, 0.0);
+    TPulya s(0, 0, 0, 0.0, GetTickCount());
     struct Row {
         float V;
         int16_t R;
@@ -101,12 +101,12 @@ TEST_F(Shots, ShotAnimationCyclesThroughItsFrames)
         int Frames;
     };
     for (const Row& r : {Row{10, 5}, Row{6, 8}, Row{9, 8}, Row{0, 2}, Row{3, 1}}) {
-        TPulya s(r.Kind, 400, 300, 0.0);
+        TPulya s(r.Kind, 400, 300, 0.0, GetTickCount());
         int maxFrame = 0;
         for (int i = 0; i < 200; ++i) {
             s.Y = 300;
             P.Clock.Advance(201);
-            s.UpdateAndDraw(BackBuffer, false);
+            s.UpdateAndDraw(BackBuffer, false, Game->Io);
             maxFrame = std::max<int>(maxFrame, s.Frame);
             if (s.Frame == 0)
                 break;
@@ -211,10 +211,10 @@ TEST_F(Shots, PlayerShotsAreDrawnFromTheUpsideDownSheetsFrameByFrame)
     for (const Row& r : {Row{true, 0, 0xFF0000u}, Row{true, 201, 0x00FF00u}, Row{false, 0, 0x0000FFu},
                          Row{true, 200, 0xFF0000u}}) {
         BackBuffer->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL, 0);
-        TPulya s(0, 100, 200, 3.15);
+        TPulya s(0, 100, 200, 3.15, GetTickCount());
         s.X = 100.5f; // drawn at 100: halves go to even
         P.Clock.Advance(r.Advance);
-        s.UpdateAndDraw(BackBuffer, r.Player);
+        s.UpdateAndDraw(BackBuffer, r.Player, Game->Io);
         EXPECT_EQ(BackBuffer->GetPixel(100, 200), r.Color) << r.Player << " " << r.Advance;
         EXPECT_EQ(BackBuffer->GetPixel(125, 227), r.Color);
         EXPECT_EQ(BackBuffer->GetPixel(126, 200), 0u);

@@ -51,7 +51,7 @@ TEST_F(Sounds, EveryShotOfAVolleySoundsAtItsStart)
     int16_t x = 400, y = 500;
     TGunner full(Game.get(), 0, 0, true, x, y);
     for (auto& s : full.Shots)
-        s = std::make_unique<TPulya>(0, 400, 300, 3.15);
+        s = std::make_unique<TPulya>(0, 400, 300, 3.15, GetTickCount());
     P.Clock.Advance(1000);
     TakeEffects();
     EXPECT_TRUE(full.Fire());
@@ -71,7 +71,7 @@ TEST_F(Sounds, SpecialWeaponsSoundOncePerRocket)
     EXPECT_EQ(EffectPan(Skeel), (720 - 400) * 10);
 
     for (int i = 0; i < 15; ++i)
-        Game->Ship->Gun->Shots[i] = std::make_unique<TPulya>(0, 400, 300, 3.15);
+        Game->Ship->Gun->Shots[i] = std::make_unique<TPulya>(0, 400, 300, 3.15, GetTickCount());
     Game->Ship->MegaSkullReady = true;
     Game->Ship->SpecialCooldown = 70;
     Frame();
@@ -112,7 +112,7 @@ TEST_F(Sounds, TheLastShipLostStopsTheMusicAndTheEndBringsTheMenuMusic)
         EXPECT_EQ(loaded, r.MenuMusic);
         StopMusic();
         P.Music.Loaded.clear();
-        Game = std::make_unique<TGame>();
+        Game = std::make_unique<TGame>(ShellWorldIo());
         CurrentGame = Game.get();
     }
 }

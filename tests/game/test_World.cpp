@@ -63,13 +63,13 @@ TEST_F(World, OnePlayFrameDrawsEveryObjectOverTheRightOnesAtItsPlace)
 
     // The ship's shots: one strikes enemy C this frame (an impact flash where
     // it struck), one lies under the ship's nose.
-    g.Ship->Gun->Shots[0] = std::make_unique<TPulya>(0, 690, 260, 3.15);
-    g.Ship->Gun->Shots[1] = std::make_unique<TPulya>(0, 120, 440, 3.15);
+    g.Ship->Gun->Shots[0] = std::make_unique<TPulya>(0, 690, 260, 3.15, GetTickCount());
+    g.Ship->Gun->Shots[1] = std::make_unique<TPulya>(0, 120, 440, 3.15, GetTickCount());
     // Enemy A flies straight down, shows its life bar and has a shot over its lower edge.
     TEnemyShip* a = AddEnemy(2, 0, 300, 100);
     a->HitPoints = 15;
     a->LifeBar->Visible = true;
-    a->Gun->Shots[0] = std::make_unique<TPulya>(2, 320, 190, 0.0);
+    a->Gun->Shots[0] = std::make_unique<TPulya>(2, 320, 190, 0.0, GetTickCount());
     // Enemy B lies partly under the command ship; enemy C takes the shot.
     AddEnemy(0, 0, 480, 150);
     TEnemyShip* c = AddEnemy(4, 0, 650, 200);
@@ -380,7 +380,7 @@ TEST_F(World, AHitDrawsTheFrameBeforeItsStepAndNothingOnItsFirstStep)
         P.Clock.NextTick();
         P.Clock.NextTick();
         hit.LastFrameTick = r.Step ? P.Clock.Now - 31 : P.Clock.Now - 30;
-        EXPECT_TRUE(hit.UpdateAndDraw(BackBuffer));
+        EXPECT_TRUE(hit.UpdateAndDraw(BackBuffer, Game->Io));
         EXPECT_EQ(hit.Frame, r.Start + (r.Step ? 1 : 0));
         const uint32_t expected = r.Drawn < 0 ? 0u : 0x101000u + uint32_t(r.Drawn);
         EXPECT_EQ(At(100, 200), expected) << "start " << int(r.Start) << (r.Step ? ", stepping" : "");
@@ -415,7 +415,7 @@ TEST_F(World, HudMarkerRoundsHalvesToEvenWithItsOwnFactor)
         BackBuffer->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL, 0);
         Game->Stage = r.Stage;
         Game->Distance = r.Distance;
-        Game->DrawHud();
+        Game->DrawHud(BackBuffer);
         EXPECT_EQ(At(760, r.Y), MenuColor(SheetLevelMarker)) << r.Distance;
         EXPECT_NE(At(760, r.Y - 1), MenuColor(SheetLevelMarker)) << r.Distance;
     }

@@ -185,20 +185,12 @@ inline const std::string& HarnessPackPath()
 
 inline THarness::THarness(THarnessOptions options) : Dir(harness_detail::MakeTempFolder())
 {
-    GameState = StateIntro;
-    AnimCounter = 0;
-    ExitConfirmed = false;
-    MouseX = MouseY = 0;
-    MouseMode = 0;
-    FormActive = 0;
-    FirstCreate = true;
-    SkipNextMinimize = false;
+    // The window starts the shell's state afresh, as a program start does.
     AssetPackPath = HarnessPackPath();
     // The settings file decides the mode the first run starts in.
     std::filesystem::copy_file(harness_detail::ConfigTemplate(options.Windowed), Dir + "/Config.cfg");
     ConfigFileName = Dir + "/Config.cfg";
     MusicFolder = Dir + "/sound/";
-    GameOptions = TOptions{};
     Form = std::make_unique<TForm1>();
     if (options.Create)
         Form->FormCreate();

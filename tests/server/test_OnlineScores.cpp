@@ -17,7 +17,9 @@
 #include "ScoreServer.h"
 #include "fakes/Fakes.h"
 #include "game/Game.h"
+#include "main/GameRecording.h"
 #include "main/Globals.h"
+#include "record/Recorder.h"
 #include "platform/sdl/CurlHttp.h"
 #include "platform/sdl/Services.h"
 #include "services/Options.h"
@@ -108,7 +110,7 @@ protected:
     }
 
     FakePlatform Fake;
-    TGame Game;
+    TGame Game{ShellWorldIo()};
     std::string Folder, SavedRoot;
     std::unique_ptr<ServerThread> Server;
     RecordingHttp* Http = nullptr;
@@ -117,16 +119,16 @@ protected:
 TEST_F(OnlineScores, ASentResultIsStoredAndShownOnTheWorldPage)
 {
     Game.Score = 123456;
-    EXPECT_TRUE(SendResult("ANNA", Game.Score));
+    EXPECT_TRUE(SendResult("ANNA", Game.Score, record::GameRecorder.LastRecord()));
     ASSERT_EQ(Http->Urls.size(), 2u);
     EXPECT_EQ(Server->Server->Store().Count(), 1);
 
     Game.Score = -40;
     GameOptions.Country = "\xC4gypten";
-    SendResult("<i>X</i>", Game.Score);
+    SendResult("<i>X</i>", Game.Score, record::GameRecorder.LastRecord());
     EXPECT_EQ(Server->Server->Store().Count(), 2);
     Game.Score = 7;
-    SendResult("", Game.Score);
+    SendResult("", Game.Score, record::GameRecorder.LastRecord());
     EXPECT_EQ(Server->Server->Store().Count(), 3);
 
     // Sent without game records: unproved, shown when asked for.
@@ -149,7 +151,7 @@ TEST_F(OnlineScores, ASentResultIsStoredAndShownOnTheWorldPage)
 TEST_F(OnlineScores, AOneTimeValueNeedsItsCookieAndIsGoodOnce)
 {
     Game.Score = 500;
-    SendResult("ANNA", Game.Score);
+    SendResult("ANNA", Game.Score, record::GameRecorder.LastRecord());
     ASSERT_EQ(Server->Server->Store().Count(), 1);
     std::string body;
     // The same submission again, same client and cookie: refused.
@@ -171,7 +173,7 @@ TEST_F(OnlineScores, AOneTimeValueNeedsItsCookieAndIsGoodOnce)
 TEST_F(OnlineScores, NoServerMeansRetryWithoutASecondRequest)
 {
     ScoreServerAddress = "http://127.0.0.1:" + std::to_string(ClosedPort());
-    EXPECT_FALSE(SendResult("ANNA", Game.Score));
+    EXPECT_FALSE(SendResult("ANNA", Game.Score, record::GameRecorder.LastRecord()));
     EXPECT_EQ(Http->Urls.size(), 1u);
 }
 
@@ -190,7 +192,7 @@ TEST_F(OnlineScores, AServerThatNeverAnswersMeansRetryWithinTheTimeLimit)
 
     Http->Inner.reset(CreateCurlHttp(500, 1000)); // the game's own limits are 5 s and 15 s
     const auto start = std::chrono::steady_clock::now();
-    const bool sent = SendResult("ANNA", Game.Score);
+    const bool sent = SendResult("ANNA", Game.Score, record::GameRecorder.LastRecord());
     const auto took = std::chrono::steady_clock::now() - start;
     close(s);
     EXPECT_FALSE(sent);

@@ -22,6 +22,7 @@
 #include "fakes/Fakes.h"
 #include "game/GameFixture.h"
 #include "game/Game.h"
+#include "game/Rules.h"
 #include "graphics/AssetPack.h"
 #include "main/GameRecording.h"
 #include "main/Globals.h"
@@ -310,7 +311,7 @@ TEST_F(RecordCheck, TheGameSendsItsRecordAndTheResultIsVerified)
     const std::vector<uint8_t> record = Play(11, 40, score);
     ASSERT_FALSE(record.empty());
     ASSERT_GT(score, 0) << "the pilot should score";
-    EXPECT_TRUE(SendResult("ANNA", CurrentGame->Score));
+    EXPECT_TRUE(SendResult("ANNA", CurrentGame->Score, record::GameRecorder.LastRecord()));
     ASSERT_EQ(Http->Urls.size(), 3u);
     EXPECT_EQ(Http->Urls[2], "POST " + ScoreServerAddress + "/cgi/record.pl");
     EXPECT_EQ(Http->Posted, Bytes(record));
@@ -323,7 +324,7 @@ TEST_F(RecordCheck, TheGameSendsItsRecordAndTheResultIsVerified)
     // A server of the old protocol gets the same two requests and no third.
     OldServer old;
     Platform.Http = &old;
-    const bool sent = SendResult("ANNA", CurrentGame->Score);
+    const bool sent = SendResult("ANNA", CurrentGame->Score, record::GameRecorder.LastRecord());
     Platform.Http = Http;
     EXPECT_TRUE(sent);
     ASSERT_EQ(old.Urls.size(), 2u);
@@ -339,9 +340,9 @@ TEST_F(RecordCheck, TheGameSendsItsRecordAndTheResultIsVerified)
     // than the last recorded) goes in unproved, after the two requests only.
     Http->Urls.clear();
     delete CurrentGame;
-    CurrentGame = new TGame;
+    CurrentGame = new TGame(ShellWorldIo());
     CurrentGame->Score = score + 1;
-    SendResult("BOB", CurrentGame->Score);
+    SendResult("BOB", CurrentGame->Score, record::GameRecorder.LastRecord());
     EXPECT_EQ(Http->Urls.size(), 2u);
     const auto after = Table();
     ASSERT_EQ(after.size(), 2u);
@@ -374,6 +375,10 @@ TEST_F(RecordCheck, BadRecordsAreRefusedAndTheResultStaysUnproved)
         EXPECT_LT(r.Events.size(), before) << "the pilot never pressed key " << int(key);
         return r;
     };
+    // The genuine game, said to be played under other rules: not a forgery,
+    // but nothing this server can check.
+    TGameRecord otherRules = game;
+    otherRules.Rules = GameRulesVersion + 1;
     const TGameRecord noFire = without(DIK_LCONTROL);
     const TGameRecord noTurn = without(DIK_LEFT);
     std::vector<uint8_t> flipped = genuine;
@@ -396,6 +401,7 @@ TEST_F(RecordCheck, BadRecordsAreRefusedAndTheResultStaysUnproved)
         {"fire presses taken out, checksum made good", score, Bytes(EncodeRecord(noFire)), 403, "played again"},
         {"turns left taken out, checksum made good", score, Bytes(EncodeRecord(noTurn)), 403, "played again"},
         {"another game's record", score, Bytes(other), 403, "another game"},
+        {"a record of other rules", score, Bytes(EncodeRecord(otherRules)), 409, "this build plays rules"},
         {"not a record at all", score, std::string(600, 'x'), 400, "not readable"},
         {"nothing", score, std::string(), 400, "not readable"},
     };

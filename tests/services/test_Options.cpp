@@ -17,6 +17,7 @@
 #include "graphics/DXCtrl.h"
 #include "game/Game.h"
 #include "graphics/Draw.h"
+#include "main/GameRecording.h"
 #include "main/Globals.h"
 #include "services/Options.h"
 
@@ -416,7 +417,7 @@ TEST_F(OptionsFile, TheFinishedGamesScoreIsInsertedUnderTheTypedName)
     InsertFinishedGame(); // no game yet: nothing to insert
     EXPECT_EQ(TableInMemory(), DefaultTable());
 
-    TGame game;
+    TGame game(ShellWorldIo());
     game.Score = 650;
     CurrentGame = &game;
     InsertFinishedGame();

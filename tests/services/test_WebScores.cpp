@@ -148,7 +148,7 @@ TEST_F(SendResultTest, LeavesTheStateByTheVersionRequestAlone)
         SCOPED_TRACE(c.What);
         Fake.Http.Answers.assign(c.Answers.begin(), c.Answers.end());
         Fake.Http.Requests.clear();
-        EXPECT_EQ(SendResult("Anna", 4321), c.Sent);
+        EXPECT_EQ(SendResult("Anna", 4321, {}), c.Sent);
         EXPECT_EQ(Fake.Http.Requests, c.Requests);
     }
 }
@@ -156,7 +156,7 @@ TEST_F(SendResultTest, LeavesTheStateByTheVersionRequestAlone)
 TEST_F(SendResultTest, WithoutAnHttpClientAsksToRetry)
 {
     Platform.Http = nullptr;
-    EXPECT_FALSE(SendResult("Anna", 4321));
+    EXPECT_FALSE(SendResult("Anna", 4321, {}));
 }
 
 } // namespace
