@@ -130,25 +130,25 @@ bool TViewer::Open(const std::vector<uint8_t>& bytes, std::string& error)
         error = "This record holds no frame of play.";
         return false;
     }
-    // The timeline's marks, from the whole game played through once (which
-    // also proves the record plays to its end here).
+    // The timeline's marks, from the whole game played through once; the
+    // engine keeps its copies on the way, so that any seek later plays only
+    // a few seconds of the game again (this also proves the record plays to
+    // its end here).
     std::vector<TViewerMark> marks;
-    {
-        std::unique_ptr<replay::TReplay> scan = replay::TReplay::Open(bytes.data(), bytes.size(), nullptr);
-        replay::TWhere before = scan->Where();
-        while (scan->Run(1) == 1) {
-            const replay::TWhere now = scan->Where();
-            if (now.Frame > 1 && now.Stage != before.Stage)
-                marks.push_back({now.Frame - 1, false});
-            if (now.Frame > 1 && now.Lives < before.Lives)
-                marks.push_back({now.Frame - 1, true});
-            before = now;
-        }
-        if (scan->Status() == replay::TReplayStatus::Diverged) {
-            error = "This record does not play with this build's game (from frame " +
-                    std::to_string(scan->Result().DivergedAt) + ").";
-            return false;
-        }
+    replay->Seek(0); // from here on the engine keeps its copies as it passes them
+    replay::TWhere before = replay->Where();
+    while (replay->Run(1) == 1) {
+        const replay::TWhere now = replay->Where();
+        if (now.Frame > 1 && now.Stage != before.Stage)
+            marks.push_back({now.Frame - 1, false});
+        if (now.Frame > 1 && now.Lives < before.Lives)
+            marks.push_back({now.Frame - 1, true});
+        before = now;
+    }
+    if (replay->Status() == replay::TReplayStatus::Diverged) {
+        error = "This record does not play with this build's game (from frame " +
+                std::to_string(replay->Result().DivergedAt) + ").";
+        return false;
     }
     Replay = std::move(replay);
     Replay->SetOutput(&ViewerSound);
