@@ -40,7 +40,7 @@ need_root() {
     echo "Zephyrion needs Debian packages that are not installed yet, and installing them needs root ($1)."
     echo "Run this as root (for example after \"su -\"), then start again:"
     echo
-    echo "  apt-get install -y --no-install-recommends $2"
+    echo "  apt-get update && apt-get install -y --no-install-recommends $2"
     echo
   } >&2
   exit 1

@@ -8,18 +8,16 @@
 // SDL's renderer with one streaming texture, or the window surface with our
 // own scaler (FrameScaler.h) when the only OpenGL would be a software one.
 #pragma once
+#include <SDL2/SDL_events.h>
+#include <SDL2/SDL_render.h>
+#include <SDL2/SDL_video.h>
+
 #include <cstdint>
 #include <string>
 
 #include "platform/Platform.h"
 #include "platform/sdl/FrameScaler.h"
 #include "platform/sdl/PresentPath.h"
-
-struct SDL_Window;
-struct SDL_Renderer;
-struct SDL_Texture;
-struct SDL_Surface;
-union SDL_Event;
 
 constexpr int32_t ClientWidth = 800;
 constexpr int32_t ClientHeight = 600;

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <tuple>
 
 #include "platform/sdl/CodePage.h"
 
@@ -43,23 +45,32 @@ int32_t CellOf(int32_t height)
 
 } // namespace
 
-TSdlText::TSdlText()
+struct TSdlText::TLibraries {
+    FcConfig* Config = nullptr;
+    // Every font opened, by face, height, width and weight.
+    std::map<std::tuple<std::string, int32_t, int32_t, int32_t>, TTF_Font*> Fonts;
+
+    static TTF_Font* OpenFace(TSdlText& text, const TFace& face, uint32_t hdpi, uint32_t vdpi);
+    TTF_Font* Font(TSdlText& text, const TFontSpec& spec);
+};
+
+TSdlText::TSdlText() : Libraries(std::make_unique<TLibraries>())
 {
     // The font library counts its users: this reference is given back in the destructor.
     Ready = TTF_Init() == 0;
-    Config = FcInitLoadConfigAndFonts();
-    if (Config)
-        FcConfigParseAndLoadFromMemory(Config, reinterpret_cast<const FcChar8*>(FaceAliases), FcFalse);
+    Libraries->Config = FcInitLoadConfigAndFonts();
+    if (Libraries->Config)
+        FcConfigParseAndLoadFromMemory(Libraries->Config, reinterpret_cast<const FcChar8*>(FaceAliases), FcFalse);
 }
 
 TSdlText::~TSdlText()
 {
-    for (auto& [key, font] : Fonts)
+    for (auto& [key, font] : Libraries->Fonts)
         if (font)
             TTF_CloseFont(font);
-    Fonts.clear();
-    if (Config)
-        FcConfigDestroy(Config);
+    Libraries->Fonts.clear();
+    if (Libraries->Config)
+        FcConfigDestroy(Libraries->Config);
     if (Ready)
         TTF_Quit();
 }
@@ -77,7 +88,8 @@ TSdlText::TFace& TSdlText::Face(const std::string& name, int32_t weight)
     if (found != Faces.end())
         return found->second;
     TFace& face = Faces[key];
-    if (!Ready || !Config)
+    FcConfig* const config = Libraries->Config;
+    if (!Ready || !config)
         return face;
 
     // "Crystal:weight=extrabold" as the desktop would substitute it.
@@ -86,10 +98,10 @@ TSdlText::TFace& TSdlText::Face(const std::string& name, int32_t weight)
     FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(std::clamp(weight, 1, 1000)));
     FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
     FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(Config, pattern, FcMatchPattern);
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(Config, pattern, &result);
+    FcPattern* match = FcFontMatch(config, pattern, &result);
     FcPatternDestroy(pattern);
     if (!match)
         return face;
@@ -116,7 +128,7 @@ TSdlText::TFace& TSdlText::Face(const std::string& name, int32_t weight)
 
     // The face's own proportions, from one probe at a 100-pixel em.
     const auto probeDpi = static_cast<uint32_t>(ProbeEm * 72);
-    TTF_Font* probe = OpenFace(face, probeDpi, probeDpi);
+    TTF_Font* probe = TLibraries::OpenFace(*this, face, probeDpi, probeDpi);
     if (!probe)
         return face;
     int advance = 0;
@@ -131,19 +143,19 @@ TSdlText::TFace& TSdlText::Face(const std::string& name, int32_t weight)
     return face;
 }
 
-TTF_Font* TSdlText::OpenFace(TFace& face, uint32_t hdpi, uint32_t vdpi)
+TTF_Font* TSdlText::TLibraries::OpenFace(TSdlText& text, const TFace& face, uint32_t hdpi, uint32_t vdpi)
 {
     SDL_RWops* rw = SDL_RWFromConstMem(face.Bytes.data(), static_cast<int>(face.Bytes.size()));
     if (!rw)
         return nullptr;
-    ++Opens;
+    ++text.Opens;
     TTF_Font* font = TTF_OpenFontIndexDPIRW(rw, 1, 1, face.Index, hdpi, vdpi);
     if (font && face.SyntheticBold)
         TTF_SetFontStyle(font, TTF_STYLE_BOLD);
     return font;
 }
 
-TTF_Font* TSdlText::Font(const TFontSpec& spec)
+TTF_Font* TSdlText::TLibraries::Font(TSdlText& text, const TFontSpec& spec)
 {
     const auto key = std::make_tuple(spec.Face, spec.Height, spec.Width, IsBold(spec.Weight) ? 700 : 400);
     auto found = Fonts.find(key);
@@ -151,7 +163,7 @@ TTF_Font* TSdlText::Font(const TFontSpec& spec)
         return found->second;
     TTF_Font*& slot = Fonts[key]; // a face that cannot be opened is remembered as such
     slot = nullptr;
-    TFace& face = Face(spec.Face, spec.Weight);
+    const TFace& face = text.Face(spec.Face, spec.Weight);
     if (!face.Usable)
         return nullptr;
 
@@ -166,7 +178,7 @@ TTF_Font* TSdlText::Font(const TFontSpec& spec)
     if (spec.Width > 0)
         hdpi = vdpi * spec.Width / (face.XAdvancePerEm * em);
     hdpi = std::clamp(hdpi, 18.0, 2000.0 * 72);
-    slot = OpenFace(face, static_cast<uint32_t>(std::lround(hdpi)), static_cast<uint32_t>(std::lround(vdpi)));
+    slot = OpenFace(text, face, static_cast<uint32_t>(std::lround(hdpi)), static_cast<uint32_t>(std::lround(vdpi)));
     return slot;
 }
 
@@ -174,7 +186,7 @@ void TSdlText::Prepare(const TFontSpec& font, const std::string& chars)
 {
     // Opening the face at this size and rasterising each glyph the first time
     // are the slow parts; SDL_ttf keeps the glyphs for the open font.
-    TTF_Font* f = Font(font);
+    TTF_Font* f = Libraries->Font(*this, font);
     const std::string utf8 = Cp1252ToUtf8(chars);
     if (!f || utf8.empty())
         return;
@@ -184,13 +196,13 @@ void TSdlText::Prepare(const TFontSpec& font, const std::string& chars)
 
 int32_t TSdlText::CellHeight(const TFontSpec& font)
 {
-    TTF_Font* f = Font(font);
+    TTF_Font* f = Libraries->Font(*this, font);
     return f ? TTF_FontHeight(f) : 0;
 }
 
 int32_t TSdlText::MeasureText(const std::string& text, const TFontSpec& font)
 {
-    TTF_Font* f = Font(font);
+    TTF_Font* f = Libraries->Font(*this, font);
     if (!f)
         return 0;
     int32_t width = 0;
@@ -216,7 +228,7 @@ void TSdlText::DrawText(TSurface& target, int32_t x, int32_t y, const std::strin
     // A lost surface gives no drawing context: its text is not drawn.
     if (target.IsLost() != DD_OK || target.Width() <= 0 || target.Height() <= 0)
         return;
-    TTF_Font* f = Font(font);
+    TTF_Font* f = Libraries->Font(*this, font);
     if (!f)
         return;
     const std::string utf8 = Cp1252ToUtf8(text);

@@ -10,14 +10,9 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "platform/Platform.h"
-
-struct _TTF_Font;
-typedef struct _TTF_Font TTF_Font;
-struct _FcConfig;
 
 class TSdlText : public ITextRenderer {
 public:
@@ -51,13 +46,13 @@ private:
         double XAdvancePerEm = 0.5; // width of "x" / em size
     };
     TFace& Face(const std::string& face, int32_t weight);
-    TTF_Font* Font(const TFontSpec& spec);
-    TTF_Font* OpenFace(TFace& face, uint32_t hdpi, uint32_t vdpi);
+    // The font libraries' own objects (the fontconfig set-up, the open
+    // fonts), known only to SdlText.cpp: their type names stay out of here.
+    struct TLibraries;
 
     bool Ready = false;
-    _FcConfig* Config = nullptr;
+    std::unique_ptr<TLibraries> Libraries;
     std::map<std::pair<std::string, bool>, TFace> Faces;
-    std::map<std::tuple<std::string, int32_t, int32_t, int32_t>, TTF_Font*> Fonts;
     int Opens = 0;
     int Reads = 0;
 };

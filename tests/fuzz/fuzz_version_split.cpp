@@ -1,6 +1,7 @@
 // Any version answer and any player texts: the fifth field is found as the
 // game has always found it, and the payload built from it reaches the score
 // server's reader exactly as it was sent.
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>

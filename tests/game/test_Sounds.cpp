@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "GameFixture.h"
 
 using Sounds = GameTest;

@@ -48,6 +48,9 @@ DPKG=(dpkg)
 if [ "$(id -u)" -ne 0 ]; then
   command -v fakeroot >/dev/null || { echo "SKIP: not root and fakeroot is missing"; exit 77; }
   DPKG=(fakeroot dpkg --force-not-root)
+  # dpkg looks for ldconfig and start-stop-daemon on PATH, and a user's PATH
+  # has no sbin folders.
+  export PATH="$PATH:/usr/sbin:/sbin"
 fi
 
 # The server's postinst makes its user with systemd-sysusers.

@@ -19,7 +19,8 @@ chmod 644 "$T/setup.sh"
 
 # Two packages that no machine has, so both always count as missing.
 PKGS="zephyrion-no-such-package-a zephyrion-no-such-package-b"
-LINE="apt-get install -y --no-install-recommends $PKGS"
+# What a user without sudo is told to run as root: the package lists first.
+LINE="apt-get update && apt-get install -y --no-install-recommends $PKGS"
 
 # A PATH with only the tools the set-up uses (no sudo unless a case adds it).
 mkdir -p "$T/tools"

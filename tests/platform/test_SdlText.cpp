@@ -2,6 +2,7 @@
 // game asks for them, the font cache, and the blending onto a surface.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <string>

@@ -1,6 +1,7 @@
 // The bonuses that fall from destroyed enemies: each an emblem inside a
 // glowing capsule whose ring pulses and whose light runs round it over the
 // eight frames; and the HUD's weapon icons, built from the same emblems.
+#include <algorithm>
 #include <cmath>
 #include <string>
 

@@ -1,6 +1,7 @@
 // The player's warship: five tilts, each with two engine-flame frames.
 // The ship rolls as it slides sideways: the lower wing shortens and darkens,
 // the raised one catches the light, and more of the hull's upper flank shows.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 

@@ -1,5 +1,6 @@
 // Frames the program writes into: the options screen's value frames, the text
 // fields, the high-score rows and the question dialogs' panel.
+#include <algorithm>
 #include <cmath>
 
 #include "ArtSizes.h"
