@@ -7,9 +7,12 @@ playing at 1x, then at 16x, then paused.
 
     measure_viewer.py <build folder> <present-counter .so> <record> [seconds per scene]
 
-Prints "key value" lines (viewer_1x_cpu_percent ...), as measure_game.py does.
+Prints "key value" lines (viewer_1x_cpu_percent ...), as measure_game.py does,
+and for each scene the frames of the game shown a second (the viewer prints
+the frame it shows), which says the speed was taken.
 """
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -45,10 +48,21 @@ def main():
         for name in ("Data", "sound"):
             os.symlink(os.path.join(build, name), os.path.join(run, name))
         counter = os.path.join(run, "presents.txt")
-        genv = dict(env, LD_PRELOAD=shim, ZEPHYRION_PRESENT_COUNTER_FILE=counter, SDL_AUDIODRIVER="dummy")
+        genv = dict(env, LD_PRELOAD=shim, ZEPHYRION_PRESENT_COUNTER_FILE=counter, SDL_AUDIODRIVER="dummy",
+                    ZEPHYRION_VIEWER_PRINT="1")
+        shown = os.path.join(run, "viewer.log")
         xdotool(env, "mousemove", "0", "0")  # the pointer stays off the window
         game = subprocess.Popen([os.path.join(build, "zephyrion"), record], cwd=run, env=genv,
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                                stdout=open(shown, "wb"), stderr=subprocess.DEVNULL)
+
+        def last_shown():
+            found = re.findall(rb"viewer: frame (\d+)", open(shown, "rb").read())
+            return int(found[-1]) if found else 0
+
+        def scene_of(name):
+            a, ta = last_shown(), time.monotonic()
+            measure(name, game.pid, counter, xvfb.pid, scene)
+            print("%s_game_frames_per_second %.0f" % (name, (last_shown() - a) / (time.monotonic() - ta)))
         deadline = time.monotonic() + 60
         while time.monotonic() < deadline and not (read_counter(counter) or {}).get("pictures", 0):
             if game.poll() is not None:
@@ -61,13 +75,13 @@ def main():
                                 text=True).stdout.split()
         if window:
             xdotool(env, "windowfocus", "--sync", window[0])
-        measure("viewer_1x", game.pid, counter, xvfb.pid, scene)
+        scene_of("viewer_1x")
         xdotool(env, "key", "Up", "Up", "Up", "Up")  # 2x, 4x, 8x, 16x
         wait_pictures(counter, 320)
-        measure("viewer_16x", game.pid, counter, xvfb.pid, scene)
+        scene_of("viewer_16x")
         xdotool(env, "key", "space")
         wait_pictures(counter, 320)
-        measure("viewer_paused", game.pid, counter, xvfb.pid, scene)
+        scene_of("viewer_paused")
     finally:
         for p in (game, xvfb):
             if p and p.poll() is None:
