@@ -242,6 +242,37 @@ TEST_F(Watching, TheOverlayKeepsToItsBandClearOfTheHudAndHiddenLeavesTheGamesPix
     }
 }
 
+TEST_F(Watching, TheGamesEffectsAreHeardAt1xOnly)
+{
+    H->Form->OnActivate(); // effects sound only while the window is in front
+    TViewer v;
+    std::string error;
+    ASSERT_TRUE(v.Open(Played.Record, error)) << error;
+    const std::vector<int>& plays = H->P.Mixer.PlayLog;
+    const auto run = [&](int frames) {
+        const size_t before = plays.size();
+        for (int i = 0; i < frames; ++i) {
+            H->P.Mixer.FinishAll();
+            v.Advance();
+        }
+        return plays.size() - before;
+    };
+    EXPECT_GT(run(600), 0u) << "at 1x the game's shots and hits are heard";
+    v.Faster();
+    EXPECT_EQ(run(300), 0u) << "2x";
+    for (int i = 0; i < 5; ++i)
+        v.Slower();
+    EXPECT_EQ(run(200), 0u) << "1/4x";
+    const size_t before = plays.size();
+    v.ToStart();
+    v.Skip(int32_t(ViewerSkipFrames));
+    v.SeekTo(v.LastFrame() - 5);
+    v.SeekTo(300);
+    for (int i = 0; i < 50; ++i)
+        v.Step();
+    EXPECT_EQ(plays.size(), before) << "seeks and steps";
+}
+
 TEST_F(Watching, RecordsThatCannotBeWatchedAreRefusedWithAMessage)
 {
     record::TGameRecord decoded;
