@@ -136,9 +136,11 @@ public:
     TReplayCopy Save() const;
     void Restore(const TReplayCopy& copy);
     // Goes to `frame` (Where().Frame == frame afterwards, or the record's end
-    // when it is beyond), forwards or backwards, drawing nothing. The replay
-    // keeps a copy every KeyframeInterval frames as it passes them, and seeks
-    // from the nearest copy before the frame; Index() makes them all at once.
+    // when it is beyond), forwards or backwards, drawing nothing. From the
+    // first seek on, the replay keeps a copy every KeyframeInterval frames as
+    // it passes them, and seeks from the nearest copy at or before the frame;
+    // Index() makes them all at once (a two-hour record: about 1800 copies,
+    // the whole game played once). A replay that never seeks keeps none.
     void Seek(uint32_t frame);
     void Index();
     static constexpr uint32_t KeyframeInterval = 256; // 4 s of play

@@ -7,7 +7,7 @@
 cd "$1" || exit 2
 foreign='_?(SDL_|TTF_|Mix_|Fc|xmp_|XMP|CURL|curl_|cairo_|_cairo|_Xmp|_XDisplay|XEvent)'
 hits=$(grep -rnE "^[[:space:]]*(typedef[[:space:]]+)?(struct|union|class|enum)[[:space:]]+$foreign[A-Za-z0-9_]*[[:space:]]*[;A-Za-z_]" \
-  main game graphics services record platform 2>/dev/null)
+  main replay game graphics services record platform 2>/dev/null)
 if [ -n "$hits" ]; then
   echo "declarations of other libraries' types (include the library's header instead):"
   echo "$hits"
