@@ -85,12 +85,6 @@ public:
     bool Done = false;
 };
 
-class TDDProgress {
-public:
-    TDDProgress(int16_t x, int16_t y) : X(x), Y(y) {}
-    int16_t X, Y;
-};
-
 // The widget instances, created by the asset-pack loader on its first run.
 extern TDDBtnCollection* MainMenuButtons;
 extern TDDBtnCollection* HighScoreButtons;

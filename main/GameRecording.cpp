@@ -25,11 +25,7 @@ public:
     void Effect(int32_t x, int32_t y, int32_t id) override { PlaySoundEffect(x, y, id); }
     void Wave(int32_t id) override { PlayWave(id); }
     void StopMusic() override { ::StopMusic(); }
-    void MenuMusic() override
-    {
-        if (GameOptions.MusicOn)
-            PlayMusic("1.xm");
-    }
+    void MenuMusic() override { PlayMusic(TMusicModule::Menus); }
     void ShowCursor(bool show) override
     {
         if (Platform.Display)

@@ -19,7 +19,7 @@ void ResetShellState()
     GameOptions = TOptions{};
 }
 
-const char* StateModule(int32_t state)
+std::optional<TMusicModule> StateModule(int32_t state)
 {
     switch (state) {
     case StateIntro:
@@ -32,12 +32,12 @@ const char* StateModule(int32_t state)
     case StateClearScoresConfirm:
     case 9:
     case 10:
-        return "1.xm";
+        return TMusicModule::Menus;
     case StatePlaying:
     case 11:
     case StateWatching:
-        return "2.xm";
+        return TMusicModule::Play;
     default:
-        return nullptr;
+        return std::nullopt;
     }
 }

@@ -4,11 +4,13 @@
 // surfaces in graphics/Frame.h (both included here for the shell's files).
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "graphics/Frame.h"
 #include "platform/DDraw.h"
 #include "platform/InputState.h"
+#include "services/FMOD.h"
 
 class TGame;
 
@@ -35,9 +37,9 @@ enum : int32_t {
     StateWatching = 60, // the viewer of a recorded game, or why one cannot be watched
 };
 
-// The module that belongs to a state: the menus' "1.xm", the game's "2.xm";
-// the dialogs over a game keep whatever plays (none).
-const char* StateModule(int32_t state);
+// The module that belongs to a state: the menus' or the game's; the dialogs
+// over a game keep whatever plays (none).
+std::optional<TMusicModule> StateModule(int32_t state);
 
 extern int32_t GameState;
 extern TGame* CurrentGame;   // none before the first game

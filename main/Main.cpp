@@ -19,9 +19,7 @@
 
 TForm1* Form1 = nullptr;
 bool FirstCreate = true;
-uint16_t DesktopWidth = 0, DesktopHeight = 0;
 TRect SavedWindowRect;
-bool SkipNextMinimize = false;
 
 TForm1::TForm1()
 {
@@ -45,20 +43,13 @@ void TForm1::FormCreate()
     Randomize();
     if (FirstCreate) {
         FirstCreate = false;
-        int32_t w = 0, h = 0;
-        Platform.Display->GetDesktopSize(w, h);
-        DesktopWidth = static_cast<uint16_t>(w);
-        DesktopHeight = static_cast<uint16_t>(h);
         // The settings, then the display for the loaded mode (this comes
         // back here on the re-creation path), then the options that need it.
         LoadConfig();
         FormCreate();
         ApplyConfig();
         InitInput();
-        if (GameOptions.MusicOn)
-            PlayMusic("1.xm");
-        else
-            StopMusic();
+        PlayMusic(TMusicModule::Menus);
         return;
     }
     // Re-creation: a new display for the mode in the options, the pictures
@@ -102,25 +93,12 @@ void TForm1::InitDisplay()
     CarryPicture(oldSnapshot, SnapshotSurface);
     DDraw->Release(oldBack);
     DDraw->Release(oldSnapshot);
-    HandleWindowMove();
 }
 
 void TForm1::InitInput()
 {
     Platform.Keyboard->Acquire();
     Platform.Mouse->Acquire();
-}
-
-void TForm1::HandleWindowMove()
-{
-    PresentSourceRect = Rect(0, 0, 800, 600);
-    if (GameOptions.Windowed) {
-        int32_t left = 0, top = 0;
-        Platform.Display->GetWindowPos(left, top);
-        PresentDestRect = Bounds(left, top, 800, 600);
-    } else {
-        PresentDestRect = PresentSourceRect;
-    }
 }
 
 void TForm1::SetWindowed(bool windowed)
@@ -143,10 +121,7 @@ void TForm1::ApplicationEvents1Activate()
     FormActive = -1;
     MouseMode = -1;
     Platform.Keyboard->Acquire();
-    if (GameOptions.MusicOn)
-        PlayMusic(GameState == StatePlaying || GameState == StatePaused ? "2.xm" : "1.xm");
-    else
-        StopMusic();
+    PlayMusic(GameState == StatePlaying || GameState == StatePaused ? TMusicModule::Play : TMusicModule::Menus);
 }
 
 void TForm1::ApplicationEvents1Deactivate()
@@ -160,12 +135,8 @@ void TForm1::ApplicationEvents1Deactivate()
         int32_t left = 0, top = 0;
         Platform.Display->GetWindowPos(left, top);
         SavedWindowRect = Bounds(left, top, 800, 600);
-        // No stray deactivation follows a mode switch on this platform, so
-        // nothing here arms SkipNextMinimize: leaving full screen always
-        // minimises.
-    } else if (SkipNextMinimize) {
-        SkipNextMinimize = false;
     } else {
+        // Leaving full screen always minimises.
         Platform.Display->Minimize();
     }
 }
@@ -176,7 +147,6 @@ void TForm1::ApplicationEvents1Restore()
     FormActive = 0;
     if (GameOptions.Windowed) {
         Platform.Display->MoveWindow(SavedWindowRect.Left, SavedWindowRect.Top);
-        HandleWindowMove();
     } else {
         FormCreate();
         Platform.Display->Show();

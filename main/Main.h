@@ -23,7 +23,6 @@ public:
     void FormDestroy();
     bool FormCloseQuery();
     void Close(); // a close request that ends the message loop when granted
-    void HandleWindowMove();
     void ApplicationEvents1Activate();
     void ApplicationEvents1Deactivate();
     void ApplicationEvents1Restore();
@@ -57,12 +56,11 @@ public:
     void OnRestore() override { ApplicationEvents1Restore(); }
     bool OnCloseQuery() override { return FormCloseQuery(); }
     void OnMaximize() override;
-    void OnWindowMove() override { HandleWindowMove(); }
+    void OnWindowMove() override {} // the display hands the frame to the window wherever it is
 
     TPrimarySurface* PrimarySurface = nullptr;
     uint32_t LastPresentTick = 0;
     TRect PresentSourceRect{0, 0, 800, 600};
-    TRect PresentDestRect{0, 0, 800, 600};
 
     // The answer to the send question: "Please wait..." drawn at once, then
     // the blocking request on Yes.
@@ -77,9 +75,7 @@ extern TForm1* Form1;
 
 // Window globals.
 extern bool FirstCreate;
-extern uint16_t DesktopWidth, DesktopHeight;
 extern TRect SavedWindowRect;
-extern bool SkipNextMinimize;
 
 // The program's life once the platform is open: the main window created,
 // the message loop run, the window destroyed. Returns the exit status: 0, or

@@ -23,7 +23,7 @@ namespace {
 enum class TChoice : uint8_t {
     Nothing,          // no change (the click sound may still play)
     GoTo,             // GameState := Target
-    NewGame,          // music "2.xm", a new TGame, StatePlaying
+    NewGame,          // the game's music, a new TGame, StatePlaying
     WebSite,          // the publisher's web site in the browser
     WorldTable,       // the world high-score page in the browser
     ClearTableAsk,    // the clear-table dialog over the frozen table
@@ -327,7 +327,7 @@ void TForm1::RunFrame()
 
     if (PrimarySurface) {
         if (GameOptions.Windowed)
-            PrimarySurface->Blt(&PresentDestRect, BackBuffer, &PresentSourceRect, DDBLT_WAIT);
+            PrimarySurface->Blt(nullptr, BackBuffer, &PresentSourceRect, DDBLT_WAIT);
         else
             PrimarySurface->Blt(nullptr, BackBuffer, nullptr, DDBLT_WAIT);
     }
@@ -371,8 +371,7 @@ void Perform(TForm1& form, const TChoiceRow& choice)
         GameState = choice.Target;
         break;
     case TChoice::NewGame:
-        if (GameOptions.MusicOn)
-            PlayMusic("2.xm");
+        PlayMusic(TMusicModule::Play);
         GameState = StatePlaying;
         delete CurrentGame;
         CurrentGame = nullptr;
@@ -382,7 +381,8 @@ void Perform(TForm1& form, const TChoiceRow& choice)
         OpenWebAddress(WebSiteAddress());
         break;
     case TChoice::WorldTable:
-        OpenWebAddress(WorldTableAddress());
+        // At the player's own row, under the name they last typed.
+        OpenWebAddress(WorldTableAddress(TypedName()));
         break;
     case TChoice::ClearTableAsk:
         GameState = StateClearScoresConfirm;
@@ -393,10 +393,7 @@ void Perform(TForm1& form, const TChoiceRow& choice)
         break;
     case TChoice::ToggleMusic:
         GameOptions.MusicOn = !GameOptions.MusicOn;
-        if (GameOptions.MusicOn)
-            PlayMusic("1.xm");
-        else
-            StopMusic();
+        PlayMusic(TMusicModule::Menus);
         break;
     case TChoice::ToggleSound:
         SetSoundOn(!GameOptions.SoundOn);

@@ -366,8 +366,8 @@ bool WatchRecordFile(const std::string& path, int32_t returnState, std::string& 
     }
     ViewerError = error;
     GameState = StateWatching;
-    if (error.empty() && GameOptions.MusicOn)
-        PlayMusic("2.xm");
+    if (error.empty())
+        PlayMusic(TMusicModule::Play); // silence when the music is switched off
     if (error.empty())
         Viewer.ShowOverlay(GetTickCount()); // the help shows on opening
     return error.empty();

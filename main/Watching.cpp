@@ -76,8 +76,8 @@ void LeaveViewer()
         return;
     }
     GameState = back;
-    if (GameOptions.MusicOn && StateModule(back))
-        PlayMusic(StateModule(back));
+    if (const std::optional<TMusicModule> module = StateModule(back))
+        PlayMusic(*module);
 }
 
 void DrawWatching(TSurface* target)

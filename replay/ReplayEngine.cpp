@@ -27,6 +27,7 @@ struct TFeed {
     record::TMouseBytes MouseNow{};
     bool Started = false;
     uint32_t FirstTick = 0, LastTick = 0;
+    THasher Reads; // everything the game read, and the shell's changes (TReplayResult::Reads)
 
     const TEvent& ClockAt(size_t i) const { return (*Events)[(*Clock)[i]]; }
     const TEvent& MouseAt(size_t i) const { return (*Events)[(*Mouse)[i]]; }
@@ -43,6 +44,8 @@ struct TFeed {
             FirstTick = value;
         }
         LastTick = value;
+        Reads.Add(1);
+        Reads.Add(static_cast<uint32_t>(value - FirstTick));
         return value;
     }
     void ReadMouse(uint8_t* out, uint32_t size)
@@ -50,7 +53,11 @@ struct TFeed {
         if (NextMouse < Mouse->size() && MouseAt(NextMouse).Frame == Frame && MouseAt(NextMouse).Index == MouseReads)
             MouseNow = MouseAt(NextMouse++).Mouse;
         ++MouseReads;
-        std::memcpy(out, MouseNow.data(), std::min<size_t>(size, record::MouseBytes));
+        const size_t n = std::min<size_t>(size, record::MouseBytes);
+        std::memcpy(out, MouseNow.data(), n);
+        Reads.Add(2);
+        for (size_t i = 0; i < n; ++i)
+            Reads.Add(MouseNow[i]);
     }
     void BeginFrame(uint32_t frame)
     {
@@ -125,6 +132,11 @@ struct TPlace {
     uint32_t Frame = 0;
     TReplayStatus Status = TReplayStatus::Ok;
     uint32_t DivergedAt = 0;
+    // The game's first OpeningMoments scoring moments (TReplayResult::Opening).
+    THasher Opening;
+    int Moments = 0;
+    int32_t LastScore = 0;
+    uint64_t OpeningHash = 0;
 
     TPlace() = default;
     TPlace(const TPlace& o) { *this = o; }
@@ -141,6 +153,10 @@ struct TPlace {
         Frame = o.Frame;
         Status = o.Status;
         DivergedAt = o.DivergedAt;
+        Opening = o.Opening;
+        Moments = o.Moments;
+        LastScore = o.LastScore;
+        OpeningHash = o.OpeningHash;
         return *this;
     }
 };
@@ -217,15 +233,39 @@ struct TReplay::TImpl {
         if (AtEnd())
             return false;
         const uint32_t frame = Now.Frame;
+        THasher& reads = Now.Feed.Reads;
+        reads.Add(-static_cast<int64_t>(frame) - 1);
+        // What the shell set, when it changed something.
+        auto changed = [&](TEventKind kind, uint32_t index, uint32_t value) {
+            reads.Add(3);
+            reads.Add(frame);
+            reads.Add(static_cast<int64_t>(kind));
+            reads.Add(index);
+            reads.Add(value);
+        };
         // What the shell set before the frame.
         for (; Now.NextEvent < Record.Events.size() && Record.Events[Now.NextEvent].Frame == frame; ++Now.NextEvent) {
             const TEvent& e = Record.Events[Now.NextEvent];
             switch (e.Kind) {
-            case TEventKind::Key: Now.Keys[e.Index & 0xFF] = static_cast<uint8_t>(e.Value); break;
-            case TEventKind::Seed: Now.Seed = e.Value; break;
+            case TEventKind::Key: {
+                const uint8_t value = static_cast<uint8_t>(e.Value);
+                if (Now.Keys[e.Index & 0xFF] != value)
+                    changed(e.Kind, e.Index & 0xFF, value);
+                Now.Keys[e.Index & 0xFF] = value;
+                break;
+            }
+            case TEventKind::Seed:
+                if (Now.Seed != e.Value)
+                    changed(e.Kind, 0, e.Value);
+                Now.Seed = e.Value;
+                break;
             case TEventKind::Phase:
-                if (Now.World)
-                    Now.World->Phase = static_cast<uint8_t>(e.Value);
+                if (Now.World) {
+                    const uint8_t phase = static_cast<uint8_t>(e.Value);
+                    if (Now.World->Phase != phase)
+                        changed(e.Kind, 0, phase);
+                    Now.World->Phase = phase;
+                }
                 break;
             default: break;
             }
@@ -242,6 +282,13 @@ struct TReplay::TImpl {
         else
             Now.World->UpdateAndDraw(draw ? draw->Surface : nullptr);
         Now.Frame = frame + 1;
+        if (Now.World->Score != Now.LastScore && Now.Moments < OpeningMoments) {
+            Now.LastScore = Now.World->Score;
+            Now.Opening.Add(frame);
+            Now.Opening.Add(Now.LastScore);
+            if (++Now.Moments == OpeningMoments)
+                Now.OpeningHash = Now.Opening.H | 1;
+        }
         if (!Now.Feed.EndFrame()) {
             Now.Status = TReplayStatus::Diverged;
             Now.DivergedAt = frame;
@@ -366,6 +413,8 @@ TReplayResult TReplay::Result() const
     r.RecordRules = Impl->Record.Rules;
     r.Frames = now.Frame;
     r.DivergedAt = now.DivergedAt;
+    r.Reads = now.Feed.Reads.H;
+    r.Opening = now.OpeningHash;
     if (const TGame* g = now.World.get())
         r.End = {g->Score, g->Stage, GameStateHash(*g)};
     r.Text = ReplayStatusText(r.Status);

@@ -56,7 +56,17 @@ struct TReplayResult {
     uint32_t DivergedAt = 0;  // the frame where the record stopped fitting
     uint32_t RecordRules = 0; // the rules the record was made by
     std::string Text;         // the status for people (with the rules for OtherRules)
+    // Fingerprints of the game as played again, the same for every record of
+    // one game however its bytes are written: everything the game read
+    // (clock reads counted from the first, mouse reads, and the keys, seed
+    // and phase where they changed), frame by frame; and its first
+    // OpeningMoments scoring moments (frame and score), 0 when it has fewer,
+    // which a record cut short or altered after its opening keeps.
+    uint64_t Reads = 0;
+    uint64_t Opening = 0;
 };
+
+constexpr int OpeningMoments = 8;
 
 // Where a replay stands.
 struct TWhere {

@@ -71,7 +71,14 @@ int main(int argc, char** argv)
         {"--max-connections", "N", "open connections, all clients (default 2000)", Whole(o.MaxConnections, 1, 1e6)},
         {"--max-connections-per-client", "N", "open connections from one address (default 16; 0: no limit)",
          Whole(o.MaxConnectionsPerClient, 0, 1e6)},
+        {"--reserved-connections", "N",
+         "connections kept for addresses that hold none yet (default 200; at most half of all)",
+         Whole(o.ReservedConnections, 0, 1e6)},
         {"--idle-timeout", "S", "seconds a connection may stay silent (default 10)", Whole(o.IdleSeconds, 1, 3600)},
+        {"--request-timeout", "S",
+         "seconds a request may take to arrive whole, however it trickles in (default 20; 0: no limit)",
+         Whole(o.RequestSeconds, 0, 3600)},
+        {"--readers", "N", "threads that read the table and make its pages (default 2)", Whole(o.Readers, 1, 256)},
         {"--max-header-bytes", "N", "request line and headers together (default 8192)",
          Whole(o.MaxHeaderBytes, 1024, 1 << 20)},
         {"--max-headers", "N", "header lines of one request (default 40)", Whole(o.MaxHeaders, 4, 1000)},
@@ -93,6 +100,12 @@ int main(int argc, char** argv)
         {"--keep-days", "N", "forget results older than this (default 0: keep them all)", Whole(o.KeepDays, 0, 1e6)},
         {"--db-connections", "N", "PostgreSQL connections (default: event loops + 1)",
          Whole(o.DatabaseConnections, 0, 1000)},
+        {"--check-workers", "N", "threads checking game records (default: one per core; 0: none, another "
+                                 "server sharing the database checks them)",
+         Whole(o.CheckWorkers, 0, 256)},
+        {"--check-lease", "S", "seconds a record being checked is held before another worker may take it "
+                               "again (default 120)",
+         Whole(o.CheckLeaseSeconds, 1, 86400)},
     };
     auto usage = [&](std::FILE* out) {
         std::fprintf(out, "usage: zephyrion-scores [options]\n");

@@ -1,20 +1,17 @@
 // Proving results by playing their games again. After the version request
 // and the result, a game that has its record sends it (POST RecordPath, the
-// session's cookie, the record's bytes as the body). The server plays the
-// record again on a worker thread, with the game code it was built with, and
-// marks the session's result verified, keeping the record, only when the game
-// played again ends where the record says and with the score that was sent.
-//
-// The event loops never wait for a replay: the upload's connection is set
-// aside (suspended) while a worker plays, and picked up again with the
-// verdict. Each worker plays its records in a game world of its own, one
-// worker per core by default; uploads beyond a short queue are turned away
-// with 503 at once.
+// session's cookie, the record's bytes as the body). What needs no replay is
+// checked at once (a readable record, a result of this session waiting, the
+// record's own end the score sent, its game not handed in for another
+// result); the record is then kept in the store's queue, for good, and the
+// answer says it is queued. Workers take records from the queue (of every
+// server sharing a PostgreSQL database), play each again with the game code
+// this server was built with, and mark the result verified, keeping the
+// record, when the game played again ends where the record says and with the
+// score sent. A worker that dies mid-check leaves the record in the queue.
 #pragma once
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
-#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -38,31 +35,37 @@ struct TConnectionState {
     virtual bool IsRecordUpload() const { return false; }
 };
 
-// How a record was judged: the HTTP status and the line the client reads.
+// The answer to an upload: the HTTP status and the line the client reads.
 struct TVerdict {
     int Status = 200;
     std::string Text;
-    bool Verified() const { return Status == 200; }
+    int RetryAfter = 0; // seconds, for 503
 };
 
 class TRecordCheck {
 public:
-    // maxWaiting: uploads queued behind the ones being played; workers: the
-    // records played at once (0: one per core).
-    TRecordCheck(IScoreStore& store, size_t maxWaiting, double perMinute, double burst, unsigned workers = 0);
+    // workers: threads checking records (0: none, this server only queues;
+    // another takes them); lease: how long a worker may hold a record before
+    // another may take it again.
+    TRecordCheck(IScoreStore& store, unsigned workers, int64_t leaseSeconds, double perMinute, double burst);
     ~TRecordCheck();
     TRecordCheck(const TRecordCheck&) = delete;
     TRecordCheck& operator=(const TRecordCheck&) = delete;
 
-    // Judges the record sent by a session and keeps the proof when it holds,
-    // on the calling thread (the worker, and tests).
-    TVerdict Check(const std::string& session, const std::string& record);
-
-    // Queues a check; `done` runs on a worker with the verdict. False when
-    // the queue is full or the checker stopped (nothing queued).
-    bool Queue(std::string session, std::string record, std::function<void(const TVerdict&)> done);
-    // Ends the workers; the checks still queued are answered 503.
+    // The record sent by a session: refused at once, or kept in the queue
+    // (202). On the calling thread; no replay.
+    TVerdict Hand(const std::string& session, const std::string& record);
+    // Plays a record again and judges it against the score sent.
+    static TProofVerdict Judge(int32_t score, const std::string& record);
+    // The fingerprint of a record's game as read: its end, its length and its
+    // events, notes left out and every number in one way of writing it.
+    static std::string GameOf(const std::string& record);
+    // Takes one waiting record, judges it and keeps the verdict, on the
+    // calling thread; false when none waits (or the store failed).
+    bool CheckOne();
+    // Ends the workers (a record being checked is finished first).
     void Stop();
+    unsigned Workers() const { return static_cast<unsigned>(Threads.size()); }
 
     // The server's handler: a POST to RecordPath, from its first call to the
     // answer. `state` is the connection's (null on the first call).
@@ -72,20 +75,16 @@ public:
     bool Allow(const std::string& client) { return Limit.Allow(client); }
 
 private:
-    struct TJob {
-        std::string Session, Record;
-        std::function<void(const TVerdict&)> Done;
-    };
     void Work();
 
     IScoreStore& Store;
-    const size_t MaxWaiting;
+    const int64_t LeaseSeconds;
     TRateLimit Limit;
     std::mutex Lock;
     std::condition_variable Wake;
-    std::deque<TJob> Waiting;
     bool Stopping = false;
-    std::vector<std::thread> Workers;
+    uint64_t Arrived = 0; // records queued here that no worker has looked for yet
+    std::vector<std::thread> Threads;
 };
 
 } // namespace scores

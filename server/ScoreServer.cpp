@@ -7,12 +7,18 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <functional>
 #include <ctime>
 #include <stdexcept>
 
 #include "Assets.h"
+#include "record/GameRecord.h"
 #include "ScoreCodec.h"
 #include "Sessions.h"
 #include "WorldTable.h"
@@ -26,6 +32,8 @@ constexpr const char* CookieName = "zsid";
 // A query longer than this is refused as a whole (the game's longest is
 // well under 700 bytes).
 constexpr size_t MaxQueryBytes = 8192;
+// No request of the game or the page has more than a dozen query values.
+constexpr size_t MaxQueryArguments = 64;
 
 int64_t Now() { return static_cast<int64_t>(std::time(nullptr)); }
 
@@ -68,7 +76,15 @@ MHD_Result Handle(void* self, MHD_Connection* c, const char* url, const char* me
                   const char* upload, size_t* uploadSize, void** state);
 
 struct TRequestState : TConnectionState {
+    bool HeadSeen = false;
+    bool TooManyValues = false; // the query was cut before the library read it
     bool Answered = false;
+    // A page being made on a reader thread: the connection is set aside
+    // until Ready, then answered with Reply.
+    bool Pending = false;
+    std::mutex Lock;
+    bool Ready = false;
+    TScoreServer::TAnswer Reply;
 };
 
 MHD_Result Queue(MHD_Connection* c, const TScoreServer::TAnswer& a)
@@ -88,6 +104,8 @@ MHD_Result Queue(MHD_Connection* c, const TScoreServer::TAnswer& a)
         MHD_add_response_header(r, "Set-Cookie", a.Cookie.c_str());
     if (a.RetryAfter > 0)
         MHD_add_response_header(r, "Retry-After", std::to_string(a.RetryAfter).c_str());
+    if (!a.Download.empty())
+        MHD_add_response_header(r, "Content-Disposition", ("attachment; filename=\"" + a.Download + "\"").c_str());
     const MHD_Result ok = MHD_queue_response(c, static_cast<unsigned>(a.Status), r);
     MHD_destroy_response(r);
     return ok;
@@ -102,7 +120,7 @@ MHD_Result CollectArgument(void* cls, MHD_ValueKind, const char* key, const char
 {
     auto* c = static_cast<TCollect*>(cls);
     c->Bytes += std::strlen(key) + (value ? std::strlen(value) + 1 : 0) + 1;
-    if (c->Request->Query.size() < 64)
+    if (c->Request->Query.size() < MaxQueryArguments)
         c->Request->Query.emplace_back(key, value ? std::optional<std::string>(value) : std::nullopt);
     return MHD_YES;
 }
@@ -113,10 +131,100 @@ MHD_Result CountBytes(void* cls, MHD_ValueKind, const char* key, const char* val
     return MHD_YES;
 }
 
-void Completed(void*, MHD_Connection*, void** state, MHD_RequestTerminationCode)
+// The request line, as soon as it is in and before the library reads the
+// query's values: a query of more values than any request here has is cut
+// off where it starts (the library would otherwise note each value in the
+// connection's memory and, out of it, end the connection without an
+// answer); the request is then refused with 414.
+void* RequestLine(void*, const char* uri, MHD_Connection*)
+{
+    auto* state = new TRequestState;
+    if (const char* query = std::strchr(uri, '?')) {
+        size_t values = 1;
+        for (const char* p = query; *p; ++p)
+            values += *p == '&';
+        if (values > MaxQueryArguments) {
+            state->TooManyValues = true;
+            // The line is the library's own copy, read in place.
+            const_cast<char*>(query)[1] = '\0';
+        }
+    }
+    return static_cast<TConnectionState*>(state);
+}
+
+#if MHD_VERSION < 0x00097701
+// This libmicrohttpd takes a bare LF as a line end and joins a folded line to
+// the header above it, and has no option to refuse either. It reads the head
+// in place, turning each line's CR LF into two zero bytes (a bare LF into
+// one) and keeping each header's name and value where they stood; a joined
+// value is copied elsewhere. So the head came as CR LF lines, none folded,
+// exactly when the request line, each header line in order and the empty
+// line after them each end in two zero bytes right where the next begins.
+bool HeadIsCrlfLines(MHD_Connection* c, const char* version)
+{
+    struct TWalk {
+        const char* Next;
+        bool Ok;
+    };
+    auto ended = [](const char* at) { return at[0] == '\0' && at[1] == '\0'; };
+    const char* end = version + std::strlen(version);
+    if (!ended(end))
+        return false;
+    TWalk walk{end + 2, true};
+    MHD_get_connection_values(
+        c, MHD_HEADER_KIND,
+        [](void* cls, MHD_ValueKind, const char* key, const char* value) {
+            auto* w = static_cast<TWalk*>(cls);
+            const char* at = key + std::strlen(key) + 1; // past the name and its colon
+            while (*at == ' ' || *at == '\t')
+                ++at;
+            const char* valueEnd = value + std::strlen(value);
+            if (key != w->Next || (value != at && *value) || !(valueEnd[0] == '\0' && valueEnd[1] == '\0')) {
+                w->Ok = false;
+                return MHD_NO;
+            }
+            w->Next = valueEnd + 2;
+            return MHD_YES;
+        },
+        &walk);
+    return walk.Ok && ended(walk.Next);
+}
+#else
+// Newer libmicrohttpd refuses bare LF line ends and folded lines itself.
+bool HeadIsCrlfLines(MHD_Connection*, const char*) { return true; }
+#endif
+
+TConnectionGuard::TEntry* EntryOf(MHD_Connection* c)
+{
+    const MHD_ConnectionInfo* info = MHD_get_connection_info(c, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
+    return info ? static_cast<TConnectionGuard::TEntry*>(info->socket_context) : nullptr;
+}
+
+void Completed(void* self, MHD_Connection* c, void** state, MHD_RequestTerminationCode)
 {
     delete static_cast<TConnectionState*>(*state);
     *state = nullptr;
+    // The next request on this connection has its own time to arrive.
+    static_cast<TScoreServer*>(self)->Connections().RequestDone(EntryOf(c));
+}
+
+MHD_Result Admit(void* self, const sockaddr* address, socklen_t)
+{
+    return static_cast<TScoreServer*>(self)->Connections().Admit(ClientKey(address)) ? MHD_YES : MHD_NO;
+}
+
+void Notify(void* self, MHD_Connection* c, void** socketContext, MHD_ConnectionNotificationCode code)
+{
+    TConnectionGuard& guard = static_cast<TScoreServer*>(self)->Connections();
+    if (code == MHD_CONNECTION_NOTIFY_STARTED) {
+        const MHD_ConnectionInfo* address = MHD_get_connection_info(c, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+        const MHD_ConnectionInfo* socket = MHD_get_connection_info(c, MHD_CONNECTION_INFO_CONNECTION_FD);
+        *socketContext =
+            guard.Opened(ClientKey(address ? address->client_addr : nullptr), socket ? socket->connect_fd : -1);
+    } else if (code == MHD_CONNECTION_NOTIFY_CLOSED) {
+        guard.Closed(static_cast<TConnectionGuard::TEntry*>(*socketContext));
+        *socketContext = nullptr;
+    }
 }
 
 int OpenListener(const std::string& bind, int port, int& bound)
@@ -171,6 +279,62 @@ std::string ClientKey(const sockaddr* address)
     return "?";
 }
 
+// The reader threads: each job reads the table and makes one page, then
+// wakes its connection. Stop() lets the waiting jobs finish first.
+class TScoreServer::TReaders {
+public:
+    TReaders(unsigned threads, size_t maxWaiting) : MaxWaiting(maxWaiting)
+    {
+        for (unsigned i = 0; i < std::max(1u, threads); ++i)
+            Threads.emplace_back([this] { Work(); });
+    }
+    ~TReaders() { Stop(); }
+    bool Queue(std::function<void()> job)
+    {
+        {
+            std::lock_guard<std::mutex> guard(Lock);
+            if (Stopping || Waiting.size() >= MaxWaiting)
+                return false;
+            Waiting.push_back(std::move(job));
+        }
+        Wake.notify_one();
+        return true;
+    }
+    void Stop()
+    {
+        {
+            std::lock_guard<std::mutex> guard(Lock);
+            Stopping = true;
+        }
+        Wake.notify_all();
+        for (std::thread& t : Threads)
+            if (t.joinable())
+                t.join();
+    }
+
+private:
+    void Work()
+    {
+        std::unique_lock<std::mutex> guard(Lock);
+        for (;;) {
+            Wake.wait(guard, [this] { return Stopping || !Waiting.empty(); });
+            if (Waiting.empty())
+                return;
+            std::function<void()> job = std::move(Waiting.front());
+            Waiting.pop_front();
+            guard.unlock();
+            job();
+            guard.lock();
+        }
+    }
+    const size_t MaxWaiting;
+    std::mutex Lock;
+    std::condition_variable Wake;
+    std::deque<std::function<void()>> Waiting;
+    bool Stopping = false;
+    std::vector<std::thread> Threads;
+};
+
 TScoreServer::TScoreServer(const TServerOptions& options)
     : Options(options),
       VersionLimit(options.VersionsPerMinute, options.VersionBurst),
@@ -184,27 +348,46 @@ TScoreServer::TScoreServer(const TServerOptions& options)
     limits.SessionSeconds = Options.SessionSeconds;
     limits.Connections = Options.DatabaseConnections > 0 ? Options.DatabaseConnections : static_cast<int>(threads) + 1;
     Table = OpenScoreStore(Options.Database, limits);
-    Checker = std::make_unique<TRecordCheck>(*Table, Options.RecordQueue, Options.SubmissionsPerMinute,
-                                             Options.SubmissionBurst);
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    Checker = std::make_unique<TRecordCheck>(
+        *Table, Options.CheckWorkers < 0 ? cores : static_cast<unsigned>(Options.CheckWorkers),
+        Options.CheckLeaseSeconds, Options.SubmissionsPerMinute, Options.SubmissionBurst);
+
+    TConnectionGuard::TLimits guardLimits;
+    guardLimits.Connections = Options.MaxConnections;
+    guardLimits.PerClient = Options.MaxConnectionsPerClient;
+    guardLimits.Reserve = std::min(Options.ReservedConnections, Options.MaxConnections / 2);
+    guardLimits.RequestSeconds = Options.RequestSeconds;
+    Guard = std::make_unique<TConnectionGuard>(guardLimits);
+    Reading = std::make_unique<TReaders>(Options.Readers, Options.ReadQueue);
 
     const int listener = OpenListener(Options.Bind, Options.Port, BoundPort);
     if (Options.SiteAddress.empty())
         Options.SiteAddress = "http://" + Options.Bind + ":" + std::to_string(BoundPort) + "/";
 
     // The request head (request line and header lines) must fit the
-    // connection's memory, with room for the answer's head: a longer one is
-    // refused by the library before any handler runs.
-    const size_t memory = Options.MaxHeaderBytes + 4096;
+    // connection's memory, with room for the answer's head and the library's
+    // own note of each query value: a longer one is refused by the library
+    // before any handler runs. Who may connect, and for how long a request
+    // may take to arrive, is the guard's (ConnectionGuard.h); the library's
+    // strict reading refuses an HTTP/1.1 request without Host.
+    const size_t memory = Options.MaxHeaderBytes + 4096 + MaxQueryArguments * 64;
     Daemon = MHD_start_daemon(
-        MHD_USE_EPOLL_INTERNAL_THREAD | MHD_USE_TURBO | MHD_ALLOW_SUSPEND_RESUME, 0, nullptr, nullptr,
+        MHD_USE_EPOLL_INTERNAL_THREAD | MHD_USE_TURBO | MHD_ALLOW_SUSPEND_RESUME, 0, &Admit, this,
         &Handle, this,
         MHD_OPTION_LISTEN_SOCKET, listener,
         MHD_OPTION_THREAD_POOL_SIZE, threads,
         MHD_OPTION_CONNECTION_LIMIT, Options.MaxConnections,
-        MHD_OPTION_PER_IP_CONNECTION_LIMIT, Options.MaxConnectionsPerClient,
         MHD_OPTION_CONNECTION_TIMEOUT, Options.IdleSeconds,
         MHD_OPTION_CONNECTION_MEMORY_LIMIT, memory,
-        MHD_OPTION_NOTIFY_COMPLETED, &Completed, nullptr,
+#if MHD_VERSION >= 0x00097701
+        MHD_OPTION_CLIENT_DISCIPLINE_LVL, 1,
+#else
+        MHD_OPTION_STRICT_FOR_CLIENT, 1,
+#endif
+        MHD_OPTION_URI_LOG_CALLBACK, &RequestLine, nullptr,
+        MHD_OPTION_NOTIFY_COMPLETED, &Completed, this,
+        MHD_OPTION_NOTIFY_CONNECTION, &Notify, this,
         MHD_OPTION_END);
     if (!Daemon) {
         close(listener);
@@ -219,9 +402,12 @@ TScoreServer::~TScoreServer()
     Stop();
     if (Cleaner.joinable())
         Cleaner.join();
-    // Uploads set aside for a replay are answered before the loops stop.
+    // Uploads set aside for a replay, and pages being read, are answered
+    // before the loops stop.
     if (Checker)
         Checker->Stop();
+    if (Reading)
+        Reading->Stop();
     if (Daemon)
         MHD_stop_daemon(Daemon);
 }
@@ -290,46 +476,111 @@ std::string SessionOf(MHD_Connection* c)
     return cookie ? CookieValue(cookie, CookieName) : std::string();
 }
 
-MHD_Result Handle(void* self, MHD_Connection* c, const char* url, const char* method, const char*,
+// The first look at a record upload, before any of its body is read: its
+// size, and that the session brings a result waiting for a record. A refusal
+// here is answered at once and ends the connection; nothing is buffered.
+std::optional<TScoreServer::TAnswer> RefuseUpload(TScoreServer& server, MHD_Connection* c)
+{
+    const char* length = MHD_lookup_connection_value(c, MHD_HEADER_KIND, "Content-Length");
+    if (!length)
+        return Refuse(411, "say the record's length (Content-Length)");
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long bytes = std::strtoull(length, &end, 10);
+    if (end == length || *end || errno == ERANGE || bytes > record::MaxRecordBytes)
+        return Refuse(413, "the record is larger than any game's");
+    const std::string session = SessionOf(c);
+    if (session.empty())
+        return Refuse(403, "ask for the version first, then send the result, then its record");
+    TStoredResult sent;
+    switch (server.Store().ResultOfSession(session, sent)) {
+    case TLookup::Found:
+        return std::nullopt; // the record check says the rest
+    case TLookup::None:
+        return Refuse(403, "no result of this session waits for a record: send the result first");
+    case TLookup::Failed:
+        break;
+    }
+    return Refuse(503, "the table is busy, try again", 10);
+}
+
+// A request carries a body: a length above zero, or a chunked one.
+bool HasBody(MHD_Connection* c)
+{
+    const char* length = MHD_lookup_connection_value(c, MHD_HEADER_KIND, "Content-Length");
+    return MHD_lookup_connection_value(c, MHD_HEADER_KIND, "Transfer-Encoding") ||
+           (length && std::strspn(length, "0") != std::strlen(length));
+}
+
+MHD_Result Handle(void* self, MHD_Connection* c, const char* url, const char* method, const char* version,
                   const char* upload, size_t* uploadSize, void** state)
 {
     auto* server = static_cast<TScoreServer*>(self);
     const TServerOptions& options = server->Settings();
     // A game record's upload has its own way through (RecordCheck.cpp).
     TRecordCheck& records = server->Records();
-    if (*state && static_cast<TConnectionState*>(*state)->IsRecordUpload())
+    if (*state && static_cast<TConnectionState*>(*state)->IsRecordUpload()) {
+        if (*uploadSize == 0)
+            server->Connections().RequestIn(EntryOf(c));
         return static_cast<MHD_Result>(records.Upload(c, state, upload, uploadSize, {}, {}, false));
+    }
     auto* seen = static_cast<TRequestState*>(static_cast<TConnectionState*>(*state));
     if (!seen) {
+        seen = new TRequestState; // (the request line's callback makes it)
+        *state = static_cast<TConnectionState*>(seen);
+    }
+    if (!seen->HeadSeen) {
         // The head is in. A request refused for its head is answered at once
         // (the library then closes the connection); any other is answered
         // once the whole request is in, so that the connection can be kept
         // for the next one.
-        seen = new TRequestState;
-        *state = static_cast<TConnectionState*>(seen);
+        seen->HeadSeen = true;
         const bool record = records.IsUpload(url, method);
-        if (!record && std::strcmp(method, "GET") != 0 && std::strcmp(method, "HEAD") != 0) {
+        auto refuse = [&](const TScoreServer::TAnswer& a) {
             seen->Answered = true;
-            return Queue(c, Refuse(405, "only GET"));
-        }
+            return Queue(c, a);
+        };
+        if (!HeadIsCrlfLines(c, version))
+            return refuse(Refuse(400, "the request's lines must end in CR LF, none folded"));
+        if (std::strcmp(version, "HTTP/1.1") == 0 && !MHD_lookup_connection_value(c, MHD_HEADER_KIND, "Host"))
+            return refuse(Refuse(400, "a request without Host"));
+        if (seen->TooManyValues)
+            return refuse(Refuse(414, "the address has too many values"));
+        if (!record && std::strcmp(method, "GET") != 0 && std::strcmp(method, "HEAD") != 0)
+            return refuse(Refuse(405, "only GET"));
         size_t headBytes = std::strlen(url) + std::strlen(method);
         const size_t headers =
             static_cast<size_t>(MHD_get_connection_values(c, MHD_HEADER_KIND, &CountBytes, &headBytes));
-        if (headers > options.MaxHeaders || headBytes > options.MaxHeaderBytes) {
-            seen->Answered = true;
-            return Queue(c, Refuse(431, "the request head is too large"));
-        }
-        if (record)
+        if (headers > options.MaxHeaders || headBytes > options.MaxHeaderBytes)
+            return refuse(Refuse(431, "the request head is too large"));
+        if (static_cast<size_t>(MHD_get_connection_values(c, MHD_GET_ARGUMENT_KIND, nullptr, nullptr)) >
+            MaxQueryArguments)
+            return refuse(Refuse(414, "the address has too many values"));
+        if (record) {
+            if (const auto refused = RefuseUpload(*server, c))
+                return refuse(*refused);
             return static_cast<MHD_Result>(
                 records.Upload(c, state, upload, uploadSize, ClientOf(c, options), SessionOf(c), true));
+        }
+        // No other request has a body: refused before any of it is read.
+        if (HasBody(c))
+            return refuse(Refuse(413, "this request takes no body"));
         return MHD_YES;
     }
+    if (seen->Pending) {
+        // Back from a reader thread.
+        std::lock_guard<std::mutex> guard(seen->Lock);
+        if (!seen->Ready)
+            return MHD_YES;
+        seen->Pending = false;
+        return Queue(c, seen->Reply);
+    }
     if (*uploadSize != 0 || seen->Answered) {
-        // A body (no request here has one) is dropped.
         *uploadSize = 0;
         return MHD_YES;
     }
     seen->Answered = true;
+    server->Connections().RequestIn(EntryOf(c));
 
     TScoreServer::TRequest request;
     request.Path = url;
@@ -340,6 +591,35 @@ MHD_Result Handle(void* self, MHD_Connection* c, const char* url, const char* me
 
     request.Client = ClientOf(c, options);
     request.Cookie = SessionOf(c);
+    if (TScoreServer::Reads(request)) {
+        // The table is read on a reader thread; the connection waits aside.
+        seen->Pending = true;
+        MHD_suspend_connection(c);
+        const bool queued = server->Readers().Queue([server, seen, c, request] {
+            TScoreServer::TAnswer a;
+            try {
+                a = server->Answer(request);
+            } catch (const std::exception&) {
+                a = Refuse(500, "internal error");
+            }
+            {
+                std::lock_guard<std::mutex> guard(seen->Lock);
+                seen->Reply = std::move(a);
+                seen->Ready = true;
+            }
+            MHD_resume_connection(c);
+        });
+        if (!queued) {
+            // Too many waiting: answered on the next call.
+            {
+                std::lock_guard<std::mutex> guard(seen->Lock);
+                seen->Reply = Refuse(503, "the table is busy, try again", 5);
+                seen->Ready = true;
+            }
+            MHD_resume_connection(c);
+        }
+        return MHD_YES;
+    }
     try {
         return Queue(c, server->Answer(request));
     } catch (const std::exception&) {
@@ -365,6 +645,11 @@ TScoreServer::TAnswer TScoreServer::Answer(const TRequest& request)
         a.Type = request.Path == "/zephyrion-title.png" ? "image/png" : "font/ttf";
         a.Cacheable = true;
         return a;
+    }
+    if (request.Path.rfind(RecordDownloadPath, 0) == 0) {
+        if (!PageLimit.Allow(request.Client))
+            return Refuse(429, "too many requests", PageLimit.RetryAfter(request.Client));
+        return Record(request);
     }
     if (request.Path == "/") {
         TAnswer a;
@@ -422,6 +707,8 @@ TScoreServer::TAnswer TScoreServer::Submission(const TRequest& request)
         return Refuse(error == TParseError::Key ? 403 : 400, ParseErrorText(error));
     if (result.Score > Options.ScoreCeiling)
         return Refuse(403, "a score beyond what the game can give");
+    if (result.Score < 0)
+        return Refuse(400, "a score below zero");
     const TStoredResult stored{result.Name, result.Score, result.Country, Now()};
     switch (Table->SpendAndAdd(request.Cookie, result.Token, stored, Now())) {
     case TSpendOutcome::Stored:
@@ -434,10 +721,45 @@ TScoreServer::TAnswer TScoreServer::Submission(const TRequest& request)
     return Refuse(503, "the table is busy, try again", 5);
 }
 
+bool TScoreServer::Reads(const TRequest& request)
+{
+    return request.Path == "/scores.json" || request.Path.rfind(RecordDownloadPath, 0) == 0 ||
+           (request.Path == "/cgi/version.pl" && Has(request, "show"));
+}
+
+// /record/<id>.rec: the bytes of the record that proved that result.
+TScoreServer::TAnswer TScoreServer::Record(const TRequest& request)
+{
+    if (Options.BeforeRead)
+        Options.BeforeRead();
+    const std::string rest = request.Path.substr(std::strlen(RecordDownloadPath));
+    const size_t digits = rest.find_first_not_of("0123456789");
+    if (digits == 0 || digits > 18 || rest.substr(digits) != ".rec")
+        return Refuse(404, "not found");
+    const int64_t id = std::stoll(rest.substr(0, digits));
+    const std::optional<std::string> bytes = Table->RecordOf(id);
+    if (!bytes)
+        return Refuse(404, "no record proves that result");
+    TAnswer a;
+    a.Body = *bytes;
+    a.Type = RecordContentType;
+    a.Download = "zephyrion-" + std::to_string(id) + ".rec";
+    a.Cacheable = true; // a proof never changes
+    return a;
+}
+
 TScoreServer::TAnswer TScoreServer::WorldTable(const TRequest& request, bool json)
 {
-    const TTableData data = LoadTable(*Table, ReadTableView(Value(request, "country"), Value(request, "name"),
-                                                            Value(request, "page"), Has(request, "unverified")));
+    if (Options.BeforeRead)
+        Options.BeforeRead();
+    TTableView view = ReadTableView(Value(request, "country"), Value(request, "name"), Value(request, "page"),
+                                    Has(request, "unverified"));
+    view.When = ReadPeriod(Value(request, "when"));
+    std::string player;
+    if (Has(request, "player") && !Utf8ToCp1252(Value(request, "player"), player))
+        player = "\x01" + Value(request, "player");
+    view.Player = Has(request, "player") ? std::optional<std::string>(player) : std::nullopt;
+    const TTableData data = LoadTable(*Table, view, request.Now ? request.Now : Now());
     TAnswer a;
     if (json) {
         a.Body = RenderTableJson(data);

@@ -6,6 +6,7 @@
 #pragma once
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -15,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "ConnectionGuard.h"
 #include "RateLimit.h"
 #include "RecordCheck.h"
 #include "ScoreStore.h"
@@ -40,11 +42,14 @@ struct TServerOptions {
     std::string Database = "zephyrion-scores.db"; // an SQLite file, or postgresql://...
     std::string SiteAddress;                      // empty: http://<bind>:<port>/
 
-    // Connections: all together, per client, idle time, request head size.
+    // Connections: all together, per client, kept for newcomers, idle time,
+    // the time a request has to arrive whole, request head size.
     unsigned Threads = 4; // event loops
     unsigned MaxConnections = 2000;
     unsigned MaxConnectionsPerClient = 16;
+    unsigned ReservedConnections = 200; // kept for addresses holding no connection
     unsigned IdleSeconds = 10;
+    unsigned RequestSeconds = 20; // a request (head and body) must be wholly in by then; 0: no deadline
     size_t MaxHeaderBytes = 8192; // request line and header lines together
     unsigned MaxHeaders = 40;
 
@@ -59,9 +64,17 @@ struct TServerOptions {
     int64_t ScoreCeiling = DefaultScoreCeiling;
     int KeepDays = 0;          // 0: results are kept for ever
     bool ForwardedFor = false; // behind a proxy: the client is the last X-Forwarded-For address
-    // Game records (RecordCheck.h): uploads waiting behind the one being played.
-    size_t RecordQueue = 16;
+    // Game records (RecordCheck.h): threads checking queued records (-1: one
+    // per core; 0: none, another server checks them), and how long one may
+    // hold a record before another takes it again.
+    int CheckWorkers = -1;
+    int64_t CheckLeaseSeconds = 120;
     int DatabaseConnections = 0; // PostgreSQL; 0: one per event loop and one more
+    // The table's pages are read and made on these threads, never on the
+    // event loops (a slow read holds up only the pages waiting for it).
+    unsigned Readers = 2;
+    size_t ReadQueue = 256;           // pages waiting for a reader; beyond: 503
+    std::function<void()> BeforeRead; // tests: runs before each read of the table for a page
 };
 
 class TScoreServer {
@@ -77,6 +90,9 @@ public:
     bool IsRunning() const { return Running; }
     IScoreStore& Store() { return *Table; }
     TRecordCheck& Records() { return *Checker; }
+    TConnectionGuard& Connections() { return *Guard; }
+    class TReaders;
+    TReaders& Readers() { return *Reading; }
     const TServerOptions& Settings() const { return Options; }
 
     struct TAnswer {
@@ -87,27 +103,34 @@ public:
         int RetryAfter = 0; // seconds, for 429 and 503
         bool Html = false;  // gets the page's security headers
         bool Cacheable = false;
+        std::string Download; // a file name: the answer is saved as this file
     };
     // One request, without the network (the handler and the tests).
     struct TRequest {
         std::string Path;
         std::string Client;
         std::string Cookie;
+        int64_t Now = 0; // seconds since 1970; 0: the clock's
         // Query values in order; a key without '=' has no value.
         std::vector<std::pair<std::string, std::optional<std::string>>> Query;
     };
     TAnswer Answer(const TRequest& request);
+    // The answers that read the table (made on a reader thread by the server).
+    static bool Reads(const TRequest& request);
 
 private:
     TAnswer Script(const TRequest& request);
     TAnswer Version(const TRequest& request);
     TAnswer Submission(const TRequest& request);
     TAnswer WorldTable(const TRequest& request, bool json);
+    TAnswer Record(const TRequest& request);
     void Janitor();
 
     TServerOptions Options;
     std::unique_ptr<IScoreStore> Table;
     std::unique_ptr<TRecordCheck> Checker;
+    std::unique_ptr<TConnectionGuard> Guard;
+    std::unique_ptr<TReaders> Reading;
     TRateLimit VersionLimit, SubmissionLimit, PageLimit;
     MHD_Daemon* Daemon = nullptr;
     int BoundPort = 0;

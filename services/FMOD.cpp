@@ -3,21 +3,31 @@
 // an error.
 #include "services/FMOD.h"
 
+#include "services/Options.h"
 #include "platform/Platform.h"
 
 uintptr_t MusicHandle = 0;
 int32_t LastMusicOrder = 0;
 std::string MusicFolder = "sound/";
 
-void PlayMusic(const std::string& name)
+const char* MusicModuleFile(TMusicModule module)
 {
+    return module == TMusicModule::Play ? "2.xm" : "1.xm";
+}
+
+void PlayMusic(TMusicModule module)
+{
+    if (!GameOptions.MusicOn) {
+        StopMusic();
+        return;
+    }
     IModulePlayer* player = Platform.Music;
     if (player == nullptr)
         return;
     // Only one module exists at a time: the old one goes before the new loads.
     if (MusicHandle != 0)
         player->SongFree(MusicHandle);
-    MusicHandle = player->SongLoadFromFile((MusicFolder + name).c_str());
+    MusicHandle = player->SongLoadFromFile((MusicFolder + MusicModuleFile(module)).c_str());
     if (MusicHandle != 0)
         player->SongPlay(MusicHandle);
 }
@@ -29,7 +39,7 @@ void StopMusic()
     MusicHandle = 0;
 }
 
-void WatchMusic(const char* restartWith)
+void WatchMusic(std::optional<TMusicModule> restartWith)
 {
     if (MusicHandle == 0 || Platform.Music == nullptr) {
         LastMusicOrder = 0;
@@ -40,7 +50,7 @@ void WatchMusic(const char* restartWith)
     // module afresh (the game's music after the menus' and the other way round).
     if (order == 0 && LastMusicOrder != 0) {
         if (restartWith) {
-            PlayMusic(restartWith);
+            PlayMusic(*restartWith);
             LastMusicOrder = 0;
             return;
         }

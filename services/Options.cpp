@@ -92,8 +92,6 @@ std::string TCfgReader::Text()
     return text;
 }
 
-std::string ReadCfgString(TCfgReader& reader) { return reader.Text(); }
-
 void WriteCfgString(const std::string& text, std::vector<uint8_t>& out)
 {
     const size_t n = std::min(text.size(), MaxTextBytes);

@@ -53,8 +53,7 @@ struct TCfgReader {
 };
 
 // One text of the file: a length byte, then the complemented bytes. A text
-// longer than 255 bytes is stored cut to 255.
-std::string ReadCfgString(TCfgReader& reader);
+// longer than 255 bytes is stored cut to 255 (TCfgReader::Text reads it back).
 void WriteCfgString(const std::string& text, std::vector<uint8_t>& out);
 
 // Saving writes a temporary file next to "Config.cfg" and renames it over the

@@ -42,6 +42,85 @@ std::string SubmissionAddress(const std::string& encoded)
 std::string RecordAddress() { return ScoreServerRoot() + "/cgi/record.pl"; }
 std::string WorldTableAddress() { return ScoreServerRoot() + "/cgi/version.pl?prg=Zephyrion&show&type=0"; }
 
+namespace {
+// The code points of the Windows-1252 bytes 0x80..0x9F (the five it leaves
+// unassigned stay the control code of the same number).
+constexpr uint16_t Cp1252High[32] = {
+    0x20AC,
+    0x0081,
+    0x201A,
+    0x0192,
+    0x201E,
+    0x2026,
+    0x2020,
+    0x2021,
+    0x02C6,
+    0x2030,
+    0x0160,
+    0x2039,
+    0x0152,
+    0x008D,
+    0x017D,
+    0x008F,
+    0x0090,
+    0x2018,
+    0x2019,
+    0x201C,
+    0x201D,
+    0x2022,
+    0x2013,
+    0x2014,
+    0x02DC,
+    0x2122,
+    0x0161,
+    0x203A,
+    0x0153,
+    0x009D,
+    0x017E,
+    0x0178,
+};
+
+// Percent-escaped UTF-8 of a Windows-1252 text, for a query value.
+std::string QueryValue(const std::string& cp1252)
+{
+    static const char* const Hex = "0123456789ABCDEF";
+    std::string utf8;
+    for (char c : cp1252) {
+        const auto b = static_cast<uint8_t>(c);
+        const uint32_t u = b >= 0x80 && b < 0xA0 ? Cp1252High[b - 0x80] : b;
+        if (u < 0x80) {
+            utf8.push_back(static_cast<char>(u));
+        } else if (u < 0x800) {
+            utf8.push_back(static_cast<char>(0xC0 | u >> 6));
+            utf8.push_back(static_cast<char>(0x80 | (u & 0x3F)));
+        } else {
+            utf8.push_back(static_cast<char>(0xE0 | u >> 12));
+            utf8.push_back(static_cast<char>(0x80 | (u >> 6 & 0x3F)));
+            utf8.push_back(static_cast<char>(0x80 | (u & 0x3F)));
+        }
+    }
+    std::string out;
+    for (char c : utf8) {
+        const auto b = static_cast<uint8_t>(c);
+        if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || c == '-' || c == '_' ||
+            c == '.' || c == '~') {
+            out.push_back(c);
+        } else {
+            out.push_back('%');
+            out.push_back(Hex[b >> 4]);
+            out.push_back(Hex[b & 15]);
+        }
+    }
+    return out;
+}
+} // namespace
+
+std::string WorldTableAddress(const std::string& name)
+{
+    // The page marks the name's row and the browser scrolls to it (#me).
+    return name.empty() ? WorldTableAddress() : WorldTableAddress() + "&name=" + QueryValue(name) + "#me";
+}
+
 std::string BytesToBits(const std::string& text)
 {
     std::string bits;
@@ -112,6 +191,23 @@ std::string BuildPayload(const std::string& name, int32_t score, const std::stri
     return payload;
 }
 
+namespace {
+// A busy server (its queue full, too many at once) or a lost connection gets
+// the record again a little later.
+void PostRecord(IHttpClient& http, const std::string& bytes)
+{
+    std::string ignored;
+    const uint32_t start = GetTickCount();
+    uint32_t wait = RecordFirstWaitMs;
+    for (int tries = 1; !http.Post(RecordAddress(), bytes, ignored) && tries < RecordTries; ++tries) {
+        if (GetTickCount() - start + wait > RecordSendingMs)
+            break;
+        Sleep(wait);
+        wait *= 2;
+    }
+}
+} // namespace
+
 bool SendResult(const std::string& name, int32_t score, const std::vector<uint8_t>& record)
 {
     IHttpClient* http = Platform.Http;
@@ -128,6 +224,6 @@ bool SendResult(const std::string& name, int32_t score, const std::vector<uint8_
     record::TGameRecord game;
     if (stored && TakesRecords(response) && !record.empty() &&
         record::DecodeRecord(record, game) == record::TReadStatus::Ok && game.End.Score == score)
-        http->Post(RecordAddress(), std::string(record.begin(), record.end()), ignored);
+        PostRecord(*http, std::string(record.begin(), record.end()));
     return true;
 }

@@ -14,6 +14,9 @@ std::string WebSiteAddress(); // build setting ZEPHYRION_WEBSITE
 std::string VersionRequestAddress();
 std::string SubmissionAddress(const std::string& encoded);
 std::string WorldTableAddress();
+// The world table at the player's own row: the name (Windows-1252) as UTF-8
+// in the query; an empty name gives the table's first page.
+std::string WorldTableAddress(const std::string& name);
 
 std::string BytesToBits(const std::string& text);
 std::string BitsToBase32(const std::string& bits);
@@ -25,6 +28,13 @@ std::string RecordAddress();
 // The padded plain payload for a result.
 std::string BuildPayload(const std::string& name, int32_t score, const std::string& token,
                          const std::string& country);
+// A record the server refused or could not take is sent again, up to
+// RecordTries times in all, after waits of RecordFirstWaitMs, then twice as
+// long each time; no wait starts once RecordSendingMs (the time the game
+// gives one request) have gone since the first try.
+constexpr int RecordTries = 4;
+constexpr uint32_t RecordFirstWaitMs = 500;
+constexpr uint32_t RecordSendingMs = 15000;
 // Both requests, and the record of the game that scored it after them when
 // the server takes records and the record ends with this score (empty: no
 // record). False when the server could not be reached (the player is asked to

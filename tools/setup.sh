@@ -7,12 +7,16 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${ZEPHYRION_BUILD_DIR:-$ROOT/build}"
 
+# The game, its data (the art is drawn with cairo) and the tools that make it.
 GAME_PACKAGES=(cmake ninja-build pkg-config g++ libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev
-  libxmp-dev libcurl4-openssl-dev libcairo2-dev libcpp-httplib-dev libsqlite3-dev libfontconfig-dev
-  libgtest-dev libgmock-dev libbenchmark-dev fonts-play fonts-dejavu-core)
-# The score server: its event loop and the PostgreSQL client.
-GAME_PACKAGES+=(libmicrohttpd-dev libpq-dev)
-TEST_PACKAGES=(xvfb xauth xdotool imagemagick x11-utils openmpt123 sox procps python3 curl)
+  libxmp-dev libcurl4-openssl-dev libcairo2-dev libfontconfig-dev fonts-play fonts-dejavu-core)
+# The score server: its event loop, the SQLite and PostgreSQL stores, and the
+# HTTP client of its tests and load check. The build leaves the server out
+# when one is missing; ./run-tests installs them, since the suite checks it.
+SERVER_PACKAGES=(libmicrohttpd-dev libsqlite3-dev libpq-dev libcpp-httplib-dev)
+# The test programs and the benchmarks.
+TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev)
+TEST_PACKAGES+=(xvfb xauth xdotool imagemagick x11-utils openmpt123 sox procps python3 curl)
 # Runs of the real program under a window manager (tests/present, tests/desktop,
 # tests/record); stress-ng busies the other core when they are tried under load.
 TEST_PACKAGES+=(openbox wmctrl stress-ng)
@@ -22,9 +26,10 @@ TEST_PACKAGES+=(postgresql chromium tidy)
 # The house test of the sources' layout.
 TEST_PACKAGES+=(clang-format)
 
-# ./play installs GAME_PACKAGES (what builds the game, its data and the score
-# server), ./run-tests those and TEST_PACKAGES (what only the tests run); each
-# part adds its own with GAME_PACKAGES+=(...) or TEST_PACKAGES+=(...) above.
+# ./play installs GAME_PACKAGES (what builds the game and its data), ./run-tests
+# those, SERVER_PACKAGES and TEST_PACKAGES (what only the tests build and run);
+# each part adds its own with GAME_PACKAGES+=(...), SERVER_PACKAGES+=(...) or
+# TEST_PACKAGES+=(...) above.
 # The package checks: making and linting the Debian packages, the desktop entry
 # and the icon, the server's system user and service (systemd-sysusers,
 # systemd-analyze; a container has no systemd).

@@ -362,7 +362,7 @@ TEST_F(Enemies, DestroyedShipScoresExplodesAndMayDropABonus)
         EXPECT_EQ(Game->Hits[0]->Kind, r.HitKind) << int(r.Kind);
         EXPECT_EQ(Game->Hits[0]->X, 202);
         EXPECT_EQ(CountEnemies(), 0);
-        EXPECT_EQ(Game->Bonuses[0] != nullptr, r.Bonus);
+        ASSERT_EQ(Game->Bonuses[0] != nullptr, r.Bonus) << int(r.Kind);
         if (r.Bonus) {
             TLcg g{seed};
             g.Next(6);

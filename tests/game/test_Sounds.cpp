@@ -91,7 +91,7 @@ TEST_F(Sounds, TheLastShipLostStopsTheMusicAndTheEndBringsTheMenuMusic)
         GameOptions.MusicOn = r.MusicOn;
         GameState = StatePlaying;
         StartPlay();
-        PlayMusic("2.xm");
+        PlayMusic(TMusicModule::Play);
         Game->Lives = 1;
         Game->Energy = 0;
         P.Music.Log.clear();
@@ -99,8 +99,12 @@ TEST_F(Sounds, TheLastShipLostStopsTheMusicAndTheEndBringsTheMenuMusic)
         Frame();
         ASSERT_EQ(Game->Phase, PhaseGameOver);
         EXPECT_EQ(MusicHandle, 0u);
-        ASSERT_FALSE(P.Music.Log.empty());
-        EXPECT_EQ(P.Music.Log.back().rfind("free", 0), 0u);
+        if (r.MusicOn) {
+            ASSERT_FALSE(P.Music.Log.empty());
+            EXPECT_EQ(P.Music.Log.back().rfind("free", 0), 0u);
+        } else {
+            EXPECT_TRUE(P.Music.Log.empty()) << "with music off nothing played";
+        }
         const V played = TakeEffects();
         ASSERT_FALSE(played.empty());
         EXPECT_EQ(played.back(), Laser_1); // played directly, after the five explosions

@@ -203,7 +203,7 @@ TEST(Restore, FullScreenMinimisesWhenLeftAndRebuildsTheDisplayOnReturn)
     h.Form->OnDeactivate();
     EXPECT_EQ(h.P.Display.Minimizes, 1);
     h.Form->OnRestore();
-    EXPECT_EQ(h.P.Display.ModeSets.size(), modeSets + 1);
+    ASSERT_EQ(h.P.Display.ModeSets.size(), modeSets + 1);
     EXPECT_FALSE(h.P.Display.ModeSets.back());
     EXPECT_EQ(h.P.Display.Shows, 1);
     EXPECT_EQ(FormActive, -1);

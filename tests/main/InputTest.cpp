@@ -289,6 +289,7 @@ TEST(Input, AltEnterSwitchesTheDisplayModeInEveryState)
         const int unacquires = h.P.Keyboard.UnacquireCount;
         h.Key(VK_RETURN, true);
         EXPECT_FALSE(GameOptions.Windowed);
+        ASSERT_FALSE(h.P.Display.ModeSets.empty());
         EXPECT_FALSE(h.P.Display.ModeSets.back());
         EXPECT_EQ(h.P.Clock.Slept - slept, 300u);
         EXPECT_EQ(h.P.Keyboard.UnacquireCount, unacquires + 1);
@@ -530,7 +531,6 @@ TEST(Input, LeavingFullScreenMinimisesEvenAfterFocusWasLostInAWindow)
         h.Frame();
         h.Form->OnDeactivate();
         EXPECT_EQ(h.P.Display.Minimizes, 1);
-        EXPECT_FALSE(SkipNextMinimize);
     }
 }
 

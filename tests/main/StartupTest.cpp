@@ -40,8 +40,6 @@ TEST(Startup, FirstStartWithoutSettingsOpensAWindowWithMusic)
     EXPECT_TRUE(h.P.Mouse.Acquired);
     ASSERT_FALSE(h.P.Music.Loaded.empty());
     EXPECT_EQ(h.P.Music.Loaded.back(), h.Folder() + "/sound/1.xm");
-    EXPECT_EQ(DesktopWidth, 1920);
-    EXPECT_EQ(DesktopHeight, 1080);
 }
 
 TEST(Startup, TheSavedCountryAndSoundSwitchTakeEffectOnceTheDisplayIsUp)
@@ -69,6 +67,7 @@ TEST(Startup, SavedFullScreenModeIsTheFirstMode)
 {
     THarness h({false});
     EXPECT_FALSE(GameOptions.Windowed);
+    ASSERT_FALSE(h.P.Display.ModeSets.empty());
     EXPECT_FALSE(h.P.Display.ModeSets.back());
     h.Frame();
     EXPECT_EQ(h.P.Display.Presents, 1);
@@ -82,6 +81,7 @@ TEST(Startup, MaximiseGoesFullScreenAndKeepsEverythingElse)
     TDDBtnCollection* widgets = MainMenuButtons;
     h.Form->OnMaximize();
     EXPECT_FALSE(GameOptions.Windowed);
+    ASSERT_FALSE(h.P.Display.ModeSets.empty());
     EXPECT_FALSE(h.P.Display.ModeSets.back());
     EXPECT_EQ(MainMenuButtons, widgets);
     EXPECT_EQ(MainMenuButtons->Selected, 3);

@@ -77,6 +77,7 @@ const ChoiceCase ChoiceCases[] = {
     {"NewGame", StateMainMenu, W::MainMenu, 0, true, StatePlaying, 0,
      [](THarness& h) {
          ASSERT_NE(CurrentGame, nullptr);
+         ASSERT_FALSE(h.P.Music.Loaded.empty());
          EXPECT_EQ(h.P.Music.Loaded.back(), h.Folder() + "/sound/2.xm");
          EXPECT_FALSE(h.P.Display.CursorShown);
      }},
@@ -92,6 +93,7 @@ const ChoiceCase ChoiceCases[] = {
     {"DisplayMode", StateOptions, W::Options, 0, true, StateOptions, 1,
      [](THarness& h) {
          EXPECT_FALSE(GameOptions.Windowed);
+         ASSERT_FALSE(h.P.Display.ModeSets.empty());
          EXPECT_FALSE(h.P.Display.ModeSets.back());
      }},
     {"Music", StateOptions, W::Options, 1, true, StateOptions, 1,
@@ -109,7 +111,8 @@ const ChoiceCase ChoiceCases[] = {
 
     {"ClearTable", StateHighScores, W::HighScores, 0, true, StateClearScoresConfirm, 1, nullptr},
     {"WorldTable", StateHighScores, W::HighScores, 1, true, StateHighScores, 1,
-     [](THarness& h) { Opened(h, WorldTableAddress()); }},
+     // at the player's own row, under the name typed for the table
+     [](THarness& h) { Opened(h, WorldTableAddress() + "&name=" + NameEdit->Text + "#me"); }},
     {"TableBack", StateHighScores, W::HighScores, 2, true, StateMainMenu, 1, nullptr},
 
     {"OverviewPrevious", StateHelpOverview, W::Help, 0, true, StateHelpOverview, 0, nullptr},

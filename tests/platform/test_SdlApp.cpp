@@ -125,7 +125,7 @@ TEST_F(SdlAppTest, EveryServiceIsInstalledAndTheWindowAnswers)
     EXPECT_NE(Platform.Clock, nullptr);
     EXPECT_NE(Platform.Keyboard, nullptr);
     EXPECT_NE(Platform.Mouse, nullptr);
-    EXPECT_NE(Platform.Display, nullptr);
+    ASSERT_NE(Platform.Display, nullptr);
     EXPECT_NE(Platform.Mixer, nullptr);
     EXPECT_NE(Platform.Music, nullptr);
     EXPECT_NE(Platform.Http, nullptr);

@@ -12,6 +12,7 @@ only on a socket in that folder.
 Exits 77 (skipped, with the reason and PostgreSQL's own words) when PostgreSQL
 is not installed or cannot be started here."""
 import glob
+import http.client
 import os
 import pwd
 import shutil
@@ -19,6 +20,8 @@ import subprocess
 import sys
 import tempfile
 import threading
+import time
+import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import scoreclient as sc  # noqa: E402
@@ -156,7 +159,7 @@ try:
 
     # 3. The table's own cases (pages, filter, places, retention), as on SQLite.
     tests = os.path.join(BUILD, "tests", "test_server")
-    r = subprocess.run([tests, "--gtest_filter=WorldTable*"], capture_output=True, text=True, timeout=300,
+    r = subprocess.run([tests, "--gtest_filter=WorldTable*:ScoreStore*"], capture_output=True, text=True, timeout=300,
                        env=dict(os.environ, ZEPHYRION_TEST_POSTGRES=address("rows")))
     if r.returncode != 0:
         fail("the table's cases fail on PostgreSQL:\n" + r.stdout[-3000:])
@@ -170,6 +173,60 @@ try:
         fail("results are not proved by their records on PostgreSQL:\n" + r.stdout[-3000:])
     passed = [line for line in r.stdout.splitlines() if line.startswith("[  PASSED  ]")]
     print("results are proved by their records on PostgreSQL: " + (passed[-1] if passed else "?"))
+
+    # 5. The database stops and starts again: the server answers at once,
+    # a record sent meanwhile is told to come back (503), never refused for
+    # good, and is taken once the database is back.
+    p, port = sc.start_server(SERVER, address("tokens"), "--check-workers", "0",
+                              log=os.path.join(folder, "restart.log"))
+    servers.append((p, port))
+    cookie, token = sc.version(port)
+    if sc.submit(port, cookie, token, b"RESTART", 0) != 200:
+        fail("a result was refused before the database stopped")
+
+    def record_of_nothing():
+        # A readable record claiming 0 points: "ZREC", version 1, the end
+        # (score 0, stage 0, fingerprint 0), the end mark with one frame, CRC-32.
+        body = b"ZREC" + bytes([1, 0, 0]) + bytes(8) + bytes([0xF0, 1])
+        return body + zlib.crc32(body).to_bytes(4, "little")
+
+    def post_record():
+        c = http.client.HTTPConnection("127.0.0.1", port, timeout=30)
+        start = time.monotonic()
+        c.request("POST", "/cgi/record.pl", body=record_of_nothing(), headers={"Cookie": "zsid=" + cookie})
+        r = c.getresponse()
+        text = r.read().decode(errors="replace").strip()
+        c.close()
+        return r.status, r.getheader("Retry-After"), text, time.monotonic() - start
+
+    run([f"{BIN}/pg_ctl", "-D", data, "-m", "fast", "-w", "stop"], "stopping it")
+    try:
+        for attempt in range(2):  # the connection found broken, then the database found down
+            status, retry, text, took = post_record()
+            if status != 503 or not retry:
+                fail(f"a record sent while the database is down answered {status} ({text}), not 503 with Retry-After")
+            if took > 10:
+                fail(f"a record sent while the database is down took {took:.1f} s to be answered")
+        start = time.monotonic()
+        status, _, _ = sc.get(port, "/")
+        if status != 200 or time.monotonic() - start > 2:
+            fail(f"the home page answered {status} after {time.monotonic() - start:.1f} s with the database down")
+    finally:
+        run([f"{BIN}/pg_ctl", "-D", data, "-l", os.path.join(folder, "postgres.log"), "-w", "-t", "120", "-o",
+             f"-k {sock} -p {PORT} -c listen_addresses='' -c fsync=off -c max_connections=60", "start"],
+            "starting it again")
+    status = 0
+    deadline = time.monotonic() + 30
+    while status != 202 and time.monotonic() < deadline:
+        status, _, text, _ = post_record()
+        if status not in (202, 503):
+            fail(f"a record sent after the database came back answered {status} ({text})")
+        if status != 202:
+            time.sleep(0.5)
+    if status != 202:
+        fail("a record is still not taken 30 s after the database came back")
+    print(f"the database stopped: records answered 503 with Retry-After within {took:.1f} s, the home page "
+          "served; back: the record queued")
 finally:
     for p, _ in servers:
         sc.stop(p)

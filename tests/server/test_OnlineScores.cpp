@@ -123,7 +123,12 @@ TEST_F(OnlineScores, ASentResultIsStoredAndShownOnTheWorldPage)
     ASSERT_EQ(Http->Urls.size(), 2u);
     EXPECT_EQ(Server->Server->Store().Count(), 1);
 
+    // A score below zero is refused and nothing is stored.
     Game.Score = -40;
+    SendResult("NEG", Game.Score, record::GameRecorder.LastRecord());
+    EXPECT_EQ(Server->Server->Store().Count(), 1);
+
+    Game.Score = 40;
     GameOptions.Country = "\xC4gypten";
     SendResult("<i>X</i>", Game.Score, record::GameRecorder.LastRecord());
     EXPECT_EQ(Server->Server->Store().Count(), 2);
@@ -133,14 +138,17 @@ TEST_F(OnlineScores, ASentResultIsStoredAndShownOnTheWorldPage)
 
     // Sent without game records: unproved, shown when asked for.
     const std::string page = Fetch(WorldTableAddress() + "&unverified=1");
-    const size_t anna = page.find("<td>ANNA</td><td class=\"n\">123456</td><td>Norway</td>");
-    const size_t anonymous = page.find("<td>Anonymous</td><td class=\"n\">7</td>");
-    const size_t markup = page.find("<td>&lt;i&gt;X&lt;/i&gt;</td><td class=\"n\">-40</td><td>\xC3\x84gypten</td>");
+    // (name, score, stage and length unproved, country)
+    const size_t anna = page.find(">ANNA</a></td><td class=\"n\">123,456</td><td class=\"n\">&ndash;</td>"
+                                  "<td class=\"n s\">&ndash;</td><td class=\"w\"><span title=\"Norway\">Norway</span></td>");
+    const size_t anonymous = page.find(">Anonymous</a></td><td class=\"n\">7</td>");
+    const size_t markup = page.find(">&lt;i&gt;X&lt;/i&gt;</a></td><td class=\"n\">40</td><td class=\"n\">&ndash;</td>"
+                                    "<td class=\"n s\">&ndash;</td><td class=\"w\"><span title=\"\xC3\x84gypten\">\xC3\x84gypten</span></td>");
     EXPECT_NE(anna, std::string::npos);
     EXPECT_NE(anonymous, std::string::npos);
     EXPECT_NE(markup, std::string::npos);
-    EXPECT_LT(anna, anonymous);
-    EXPECT_LT(anonymous, markup);
+    EXPECT_LT(anna, markup);
+    EXPECT_LT(markup, anonymous);
     EXPECT_EQ(page.find("<i>X"), std::string::npos);
 
     // The home page leads to the world table.

@@ -8,7 +8,10 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -175,7 +178,8 @@ TEST_F(ServerLimits, ScoresBeyondTheCeilingAreRefused)
     };
     // clang-format off
     const Case cases[] = {
-        {2147483647, 403}, {DefaultScoreCeiling + 1, 403}, {DefaultScoreCeiling, 200}, {123456, 200}, {-40, 200},
+        {2147483647, 403}, {DefaultScoreCeiling + 1, 403}, {DefaultScoreCeiling, 200}, {123456, 200}, {-40, 400},
+        {-2147483647, 400}, {0, 200},
     };
     // clang-format on
     Start();
@@ -187,6 +191,8 @@ TEST_F(ServerLimits, ScoresBeyondTheCeilingAreRefused)
     }
     EXPECT_EQ(Server->Store().Count(), stored);
     EXPECT_EQ(Server->Store().Best(1).front().Score, DefaultScoreCeiling);
+    for (const TStoredResult& r : Server->Store().Page(std::nullopt, 0, 100, false))
+        EXPECT_GE(r.Score, 0) << "a negative score was stored";
 
     // The ceiling is an option.
     Server.reset();
@@ -453,6 +459,253 @@ TEST_F(ServerLimits, BehindAProxyTheClientIsTheLastForwardedAddress)
                 << c.Trusted << " " << forwarded;
             close(s);
         }
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ServerLimits, ARequestMustArriveWholeWithinTheDeadlineHoweverItTrickles)
+{
+    TServerOptions o;
+    o.IdleSeconds = 60;   // the idle timer alone would keep them all
+    o.RequestSeconds = 2; // the deadline
+    Start(o);
+    const auto started = std::chrono::steady_clock::now();
+    // A head that never ends, and a body that never ends, one line or byte
+    // every 200 ms; and a kept connection whose second request trickles.
+    const int head = Connect(Server->Port(), "127.0.0.2");
+    const int kept = Connect(Server->Port(), "127.0.0.3");
+    ASSERT_GE(head, 0);
+    ASSERT_GE(kept, 0);
+    send(head, "GET / HTTP/1.1\r\n", 16, MSG_NOSIGNAL);
+    EXPECT_EQ(AskWhole(kept, "GET / HTTP/1.1\r\nHost: x\r\n\r\n"), "HTTP/1.1 200 OK");
+    send(kept, "GET / HTTP/1.1\r\n", 16, MSG_NOSIGNAL);
+    bool headEnded = false, keptEnded = false;
+    pollfd p[2] = {{head, POLLIN, 0}, {kept, POLLIN, 0}};
+    char buf[512];
+    int line = 0;
+    while (!(headEnded && keptEnded) && std::chrono::steady_clock::now() - started < std::chrono::seconds(20)) {
+        const std::string more = "X-" + std::to_string(line++) + ": v\r\n";
+        for (int i = 0; i < 2; ++i) {
+            bool& ended = i == 0 ? headEnded : keptEnded;
+            if (!ended && send(p[i].fd, more.data(), more.size(), MSG_NOSIGNAL) < 0)
+                ended = true;
+        }
+        // The trickle's pace; an end of either is seen at once.
+        if (poll(p, 2, 200) > 0)
+            for (int i = 0; i < 2; ++i)
+                if (p[i].revents && recv(p[i].fd, buf, sizeof(buf), 0) <= 0)
+                    (i == 0 ? headEnded : keptEnded) = true;
+    }
+    const auto took = std::chrono::steady_clock::now() - started;
+    EXPECT_TRUE(headEnded) << "a trickled head was kept";
+    EXPECT_TRUE(keptEnded) << "a trickled second request was kept";
+    EXPECT_LT(took, std::chrono::seconds(15));
+    close(head);
+    close(kept);
+    // An honest request on a new connection is untouched.
+    const int s = Connect(Server->Port(), "127.0.0.1");
+    EXPECT_EQ(AskWhole(s, "GET / HTTP/1.1\r\nHost: x\r\n\r\n"), "HTTP/1.1 200 OK");
+    close(s);
+}
+
+TEST_F(ServerLimits, TheLastPlacesAreKeptForAddressesWithoutAConnection)
+{
+    TServerOptions o;
+    o.Threads = 1; // connections are counted in the order they come
+    o.MaxConnections = 40;
+    o.MaxConnectionsPerClient = 16;
+    o.ReservedConnections = 8;
+    o.IdleSeconds = 120;
+    o.RequestSeconds = 120;
+    Start(o);
+    // Five addresses try 16 silent connections each: the first two fill
+    // their share, then the rest get one each, out of the reserve.
+    std::vector<int> held;
+    for (int a = 2; a <= 6; ++a) {
+        const std::string from = "127.0.0." + std::to_string(a);
+        for (int i = 0; i < 16; ++i) {
+            const int s = Connect(Server->Port(), from.c_str());
+            if (s >= 0) {
+                send(s, "GET / HTTP/1.1\r\n", 16, MSG_NOSIGNAL);
+                held.push_back(s);
+            }
+        }
+        // The server has seen them all before the next address comes.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        size_t seen = 0;
+        while ((seen = Server->Connections().Open()) < std::min<size_t>(32, 16 * (a - 1)) + (a > 3 ? a - 3 : 0) &&
+               std::chrono::steady_clock::now() < end)
+            poll(nullptr, 0, 10);
+    }
+    EXPECT_EQ(Server->Connections().OpenFrom("127.0.0.2"), 16u);
+    EXPECT_EQ(Server->Connections().OpenFrom("127.0.0.4"), 1u);
+    EXPECT_EQ(Server->Connections().Open(), 35u);
+    // Newcomers are served.
+    for (int i = 0; i < 3; ++i) {
+        const int s = Connect(Server->Port(), ("127.0.0." + std::to_string(10 + i)).c_str());
+        EXPECT_EQ(AskWhole(s, "GET /cgi/version.pl?version&prg=Zephyrion HTTP/1.1\r\nHost: x\r\n\r\n"),
+                  "HTTP/1.1 200 OK")
+            << i;
+        close(s);
+    }
+    for (int s : held)
+        close(s);
+}
+
+TEST_F(ServerLimits, MalformedAndOversizedRequestsGetTheirAnswerAtOnce)
+{
+    Start();
+    std::string many = "/cgi/version.pl?prg=Zephyrion&show&type=0";
+    for (int i = 0; i < 300; ++i)
+        many += "&a" + std::to_string(i) + "=" + std::to_string(i);
+    struct Case {
+        const char* What;
+        std::string Request;
+        int Status;
+    };
+    const int bad = 400;
+    // clang-format off
+    const Case cases[] = {
+        {"300 query values", "GET " + many + " HTTP/1.1\r\nHost: x\r\n\r\n", 414},
+        {"a record of 10^12 bytes", "POST /cgi/record.pl HTTP/1.1\r\nHost: x\r\nCookie: zsid=abc\r\n"
+                                    "Content-Length: 1000000000000\r\n\r\n", 413},
+        {"a record over 4 MiB", "POST /cgi/record.pl HTTP/1.1\r\nHost: x\r\nCookie: zsid=abc\r\n"
+                                "Content-Length: 4194305\r\n\r\n", 413},
+        {"a record without a session", "POST /cgi/record.pl HTTP/1.1\r\nHost: x\r\nContent-Length: 1000\r\n\r\n",
+         403},
+        {"a record of an unknown session", "POST /cgi/record.pl HTTP/1.1\r\nHost: x\r\nCookie: zsid=abc\r\n"
+                                           "Content-Length: 1000\r\n\r\n", 403},
+        {"a record of no stated length", "POST /cgi/record.pl HTTP/1.1\r\nHost: x\r\nCookie: zsid=abc\r\n"
+                                         "Transfer-Encoding: chunked\r\n\r\n", 411},
+        {"a page with a body", "GET / HTTP/1.1\r\nHost: x\r\nContent-Length: 1000000000000\r\n\r\n",
+         413},
+        {"HTTP/1.1 without Host", "GET / HTTP/1.1\r\n\r\n", bad},
+        {"HTTP/1.0 without Host", "GET / HTTP/1.0\r\n\r\n", 200},
+        {"bare LF line ends", "GET / HTTP/1.1\nHost: x\n\n", bad},
+        {"a bare LF among CRLF", "GET / HTTP/1.1\r\nHost: x\nX-A: b\r\n\r\n", bad},
+        {"a folded header", "GET / HTTP/1.1\r\nHost: x\r\nX-A: a\r\n b\r\n\r\n", bad},
+        {"a folded header with a tab", "GET / HTTP/1.1\r\nHost: x\r\nX-A: a\r\n\tb\r\n\r\n", bad},
+        {"a good request", "GET / HTTP/1.1\r\nHost: x\r\n\r\n", 200},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        const int s = Connect(Server->Port(), "127.0.0.1");
+        ASSERT_GE(s, 0);
+        const auto started = std::chrono::steady_clock::now();
+        // No body is ever sent: a refusal must not wait for one.
+        EXPECT_EQ(Ask(s, c.Request).substr(0, 12), "HTTP/1.1 " + std::to_string(c.Status)) << c.What;
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5)) << c.What;
+        close(s);
+    }
+    EXPECT_EQ(Server->Store().Count(std::nullopt, false), 0);
+}
+
+// Reads one whole answer: its head and body.
+std::string AnswerOf(int s, const std::string& request)
+{
+    send(s, request.data(), request.size(), MSG_NOSIGNAL);
+    std::string got;
+    char buf[4096];
+    pollfd p{s, POLLIN, 0};
+    while (poll(&p, 1, 30000) == 1) {
+        const ssize_t n = recv(s, buf, sizeof(buf), 0);
+        if (n <= 0)
+            break;
+        got.append(buf, static_cast<size_t>(n));
+        const size_t end = got.find("\r\n\r\n");
+        const size_t at = got.find("Content-Length: ");
+        if (end != std::string::npos && at < end &&
+            got.size() >= end + 4 + std::strtoul(got.c_str() + at + 16, nullptr, 10))
+            break;
+    }
+    return got;
+}
+
+TEST_F(ServerLimits, AProvedResultsRecordIsServedForDownload)
+{
+    Start();
+    IScoreStore& store = Server->Store();
+    store.Add({"ANNA", 100, "", 1, false});
+    store.Add({"BOB", 90, "", 2, false});
+    const auto rows = store.Page(std::nullopt, 0, 10, false);
+    ASSERT_EQ(rows.size(), 2u);
+    const std::string bytes("ZREC\x01\x00\xFFrecord bytes", 19);
+    ASSERT_TRUE(store.KeepProof(rows[0].Id, bytes));
+    const std::string id = std::to_string(rows[0].Id), unproved = std::to_string(rows[1].Id);
+
+    TScoreServer::TRequest r;
+    r.Client = "192.0.2.1";
+    r.Path = "/record/" + id + ".rec";
+    const TScoreServer::TAnswer a = Server->Answer(r);
+    EXPECT_EQ(a.Status, 200);
+    EXPECT_EQ(a.Body, bytes);
+    EXPECT_EQ(a.Type, "application/x-zephyrion-record");
+    EXPECT_EQ(a.Download, "zephyrion-" + id + ".rec");
+    for (const std::string& path : std::vector<std::string>{"/record/" + unproved + ".rec", "/record/999999.rec", "/record/.rec",
+                                                            "/record/" + id + ".txt", "/record/" + id, "/record/-1.rec",
+                                                            "/record/99999999999999999999.rec", "/record/1x.rec"}) {
+        r.Path = path;
+        EXPECT_EQ(Server->Answer(r).Status, 404) << path;
+    }
+    // Over the network: the bytes as they are, saved under the file name.
+    const int s = Connect(Server->Port(), "127.0.0.1");
+    const std::string got = AnswerOf(s, "GET /record/" + id + ".rec HTTP/1.1\r\nHost: x\r\n\r\n");
+    close(s);
+    EXPECT_EQ(got.substr(0, 15), "HTTP/1.1 200 OK");
+    EXPECT_NE(got.find("Content-Type: application/x-zephyrion-record\r\n"), std::string::npos);
+    EXPECT_NE(got.find("Content-Disposition: attachment; filename=\"zephyrion-" + id + ".rec\"\r\n"), std::string::npos);
+    EXPECT_EQ(got.substr(got.size() - bytes.size()), bytes);
+}
+
+TEST_F(ServerLimits, AStalledTableReadHoldsUpNoOtherRequest)
+{
+    // The table's reads for pages stall until released (a database under
+    // a long lock, or stopped within its time-out).
+    std::mutex lock;
+    std::condition_variable changed;
+    bool released = false;
+    int reading = 0;
+    TServerOptions o;
+    o.Threads = 1; // one event loop: a read on it would stop everything
+    o.PagesPerMinute = 0;
+    o.BeforeRead = [&] {
+        std::unique_lock<std::mutex> guard(lock);
+        ++reading;
+        changed.notify_all();
+        changed.wait(guard, [&] { return released; });
+    };
+    Start(o);
+    std::vector<int> pages;
+    for (const char* path : {"/cgi/version.pl?prg=Zephyrion&show&type=0", "/scores.json"}) {
+        pages.push_back(Connect(Server->Port(), "127.0.0.2"));
+        const std::string ask = std::string("GET ") + path + " HTTP/1.1\r\nHost: x\r\n\r\n";
+        send(pages.back(), ask.data(), ask.size(), MSG_NOSIGNAL);
+    }
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        ASSERT_TRUE(changed.wait_for(guard, std::chrono::seconds(30), [&] { return reading == 2; }));
+    }
+    // Both pages wait; version requests, results and the home page do not.
+    const auto started = std::chrono::steady_clock::now();
+    for (const char* path : {"/cgi/version.pl?version&prg=Zephyrion", "/"}) {
+        const int s = Connect(Server->Port(), "127.0.0.1");
+        EXPECT_EQ(AskWhole(s, std::string("GET ") + path + " HTTP/1.1\r\nHost: x\r\n\r\n"), "HTTP/1.1 200 OK");
+        close(s);
+    }
+    const TSession s = Version("192.0.2.1");
+    EXPECT_EQ(Submit("192.0.2.1", s, 1234), 200);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        released = true;
+    }
+    changed.notify_all();
+    for (int page : pages) {
+        EXPECT_EQ(Ask(page, ""), "HTTP/1.1 200 OK");
+        close(page);
     }
 }
 

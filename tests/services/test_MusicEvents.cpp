@@ -10,6 +10,7 @@
 #include "fakes/Fakes.h"
 #include "main/Globals.h"
 #include "services/FMOD.h"
+#include "services/Options.h"
 
 namespace {
 
@@ -20,8 +21,13 @@ protected:
         MusicHandle = 0;
         LastMusicOrder = 0;
         GameState = StateMainMenu;
+        GameOptions.MusicOn = true;
     }
-    void TearDown() override { MusicHandle = 0; }
+    void TearDown() override
+    {
+        MusicHandle = 0;
+        GameOptions.MusicOn = true;
+    }
     FakePlatform fake;
 };
 
@@ -47,18 +53,46 @@ TEST_F(Music, PlayAndStopKeepOneModuleAtATime)
         if (action == "stop")
             StopMusic();
         else
-            PlayMusic(action.substr(5));
+            PlayMusic(action == "play 2.xm" ? TMusicModule::Play : TMusicModule::Menus);
         EXPECT_EQ(fake.Music.Log, s.Log) << action;
         EXPECT_EQ(MusicHandle, s.Handle) << action;
     }
 }
 
+TEST_F(Music, WithMusicOffEveryStartIsSilence)
+{
+    // Every caller asks for its module; the switch is looked at here alone.
+    struct Step {
+        bool MusicOn;
+        TMusicModule Module;
+        std::vector<std::string> Log;
+        uintptr_t Handle;
+    };
+    const Step steps[] = {
+        {false, TMusicModule::Menus, {}, 0},
+        {false, TMusicModule::Play, {}, 0},
+        {true, TMusicModule::Play, {"load sound/2.xm", "play 1"}, 1},
+        {false, TMusicModule::Menus, {"free 1"}, 0}, // switched off: the module goes at once
+        {false, TMusicModule::Play, {}, 0},
+        {true, TMusicModule::Menus, {"load sound/1.xm", "play 2"}, 2},
+    };
+    for (const Step& s : steps) {
+        const std::string name = MusicModuleFile(s.Module);
+        fake.Music.Log.clear();
+        GameOptions.MusicOn = s.MusicOn;
+        PlayMusic(s.Module);
+        EXPECT_EQ(fake.Music.Log, s.Log) << name << " music " << s.MusicOn;
+        EXPECT_EQ(MusicHandle, s.Handle) << name << " music " << s.MusicOn;
+        EXPECT_EQ(fake.Music.Playing, s.Handle) << name << " music " << s.MusicOn;
+    }
+}
+
 TEST_F(Music, AMissingModuleLeavesTheMusicSilent)
 {
-    PlayMusic("1.xm");
+    PlayMusic(TMusicModule::Menus);
     fake.Music.FailLoads = true;
     fake.Music.Log.clear();
-    PlayMusic("2.xm");
+    PlayMusic(TMusicModule::Play);
     EXPECT_EQ(fake.Music.Log, (std::vector<std::string>{"free 1", "load sound/2.xm"}));
     EXPECT_EQ(MusicHandle, 0u);
     EXPECT_EQ(fake.Music.Playing, 0u);
@@ -95,7 +129,7 @@ TEST_F(Music, WatcherRestartsTheStatesModuleWhenTheOrderWrapsToZero)
     };
     // clang-format on
     for (const Case& c : cases) {
-        PlayMusic("1.xm");
+        PlayMusic(TMusicModule::Menus);
         fake.Music.Loaded.clear();
         GameState = c.State;
         LastMusicOrder = c.Last;
@@ -119,7 +153,7 @@ TEST_F(Music, WatcherDoesNothingWithoutMusic)
     EXPECT_TRUE(fake.Music.Log.empty());
     EXPECT_EQ(LastMusicOrder, 0);
     // Switched off in the options: the next module starts fresh, no stale wrap.
-    PlayMusic("1.xm");
+    PlayMusic(TMusicModule::Menus);
     fake.Music.Order = 0;
     WatchMusic(StateModule(GameState)); // as the frame loop does
     EXPECT_EQ(fake.Music.Loaded.size(), 1u);
@@ -131,11 +165,12 @@ TEST_F(Music, WatcherRestartsTheRealModulesOnceTheyHaveRunThrough)
     // per drawn frame (1000/64 ms of music) the watcher sees libxmp's order.
     // It must start the module afresh exactly when libxmp has played it
     // through and come back to the start, and never before.
-    for (const char* name : {"1.xm", "2.xm"}) {
+    for (const TMusicModule module : {TMusicModule::Menus, TMusicModule::Play}) {
+        const std::string name = MusicModuleFile(module);
         SCOPED_TRACE(name);
         MusicFolder = std::string(ZEPHYRION_BINARY_DIR) + "/sound/";
-        GameState = std::string(name) == "1.xm" ? StateMainMenu : StatePlaying;
-        PlayMusic(name);
+        GameState = module == TMusicModule::Menus ? StateMainMenu : StatePlaying;
+        PlayMusic(module);
         fake.Music.Loaded.clear();
         LastMusicOrder = 0;
         xmp_context ctx = xmp_create_context();

@@ -80,6 +80,7 @@ TEST_F(SoundEffects, PanFollowsXAndVolumeFollowsY)
 TEST_F(SoundEffects, RefusedSettingsAreStoredButTheCopyKeepsItsOwn)
 {
     PlaySoundEffect(100, 300, Rocket);
+    ASSERT_FALSE(fake.Mixer.PlayLog.empty());
     int copy = fake.Mixer.PlayLog.back();
     fake.Mixer.FinishAll();
     // Far right and far below the play area: outside the mixer's ranges.
@@ -167,6 +168,7 @@ TEST_F(SoundEffects, TenOverlappingSkeelsGrowTenCopiesThatLaterPlaysReuse)
         PlaySoundEffect(0, 0, Skeel);
     fake.Mixer.Buffers[first[1]].Playing = false;
     PlaySoundEffect(0, 0, Skeel);
+    ASSERT_FALSE(fake.Mixer.PlayLog.empty());
     EXPECT_EQ(fake.Mixer.PlayLog.back(), first[1]);
     for (int i = 0; i < 8; ++i)
         PlaySoundEffect(0, 0, Skeel);

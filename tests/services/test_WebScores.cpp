@@ -8,6 +8,7 @@
 #include "fakes/Fakes.h"
 #include "game/Game.h"
 #include "main/Globals.h"
+#include "record/Recorder.h"
 #include "services/Options.h"
 #include "services/WebScores.h"
 
@@ -114,6 +115,24 @@ TEST(WebScoresAddresses, AllLeadToTheScoreServersScript)
     EXPECT_EQ(ScoreServerRoot().rfind("http://", 0), 0u);
 }
 
+TEST(WebScoresAddresses, TheWorldTableOpensAtThePlayersOwnRow)
+{
+    struct Case {
+        std::string Name, Query;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"", ""},
+        {"Anna", "&name=Anna#me"},
+        {"A B&C=#", "&name=A%20B%26C%3D%23#me"},
+        {"\xC5sa", "&name=%C3%85sa#me"},        // Windows-1252 becomes UTF-8
+        {"\x80uro\x9F", "&name=%E2%82%ACuro%C5%B8#me"},
+    };
+    // clang-format on
+    for (const Case& c : cases)
+        EXPECT_EQ(WorldTableAddress(c.Name), WorldTableAddress() + c.Query) << c.Name;
+}
+
 class SendResultTest : public ::testing::Test {
 protected:
     void SetUp() override { GameOptions.Country = "Chile"; }
@@ -151,6 +170,65 @@ TEST_F(SendResultTest, LeavesTheStateByTheVersionRequestAlone)
         EXPECT_EQ(SendResult("Anna", 4321, {}), c.Sent);
         EXPECT_EQ(Fake.Http.Requests, c.Requests);
     }
+}
+
+// Answers the version request and the result, then the record's uploads as
+// scripted; each upload takes a while on the fake clock.
+class ScriptedUploads : public IHttpClient {
+public:
+    ScriptedUploads(FakeClock& clock, std::vector<bool> posts, uint32_t postMs)
+        : Clock(clock), Posts(std::move(posts)), PostMs(postMs)
+    {
+    }
+    bool Get(const std::string& url, std::string& body) override
+    {
+        body = url == VersionRequestAddress() ? "Zephyrion|2.0|d|s|tok|records|" : "OK";
+        return true;
+    }
+    bool Post(const std::string& url, const std::string&, std::string&) override
+    {
+        EXPECT_EQ(url, RecordAddress());
+        Started.push_back(Clock.Now);
+        Clock.Advance(PostMs);
+        return Started.size() <= Posts.size() && Posts[Started.size() - 1];
+    }
+    FakeClock& Clock;
+    std::vector<bool> Posts;
+    uint32_t PostMs;
+    std::vector<uint32_t> Started; // when each upload began
+};
+
+TEST_F(SendResultTest, ARefusedRecordIsSentAgainAfterGrowingWaitsWithinTheRequestsTime)
+{
+    // The last game's record, of the score sent.
+    record::GameRecorder.StartGame(1);
+    const uint8_t keys[256] = {};
+    record::GameRecorder.BeginFrame(keys, 1, 0);
+    record::GameRecorder.EndFrame(1, 0);
+    ASSERT_TRUE(record::GameRecorder.FinishGame({4321, 1, 0}));
+    struct Case {
+        const char* What;
+        std::vector<bool> Posts;
+        uint32_t PostMs;
+        std::vector<uint32_t> Started;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"taken at once", {true}, 10, {0}},
+        {"refused twice", {false, false, true}, 10, {0, 510, 1520}},
+        {"refused every time: four tries", {false, false, false, false, false}, 10, {0, 510, 1520, 3530}},
+        {"slow refusals: no wait starts beyond 15 s", {false, false, false, false}, 6000, {0, 6500, 13500}},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        Fake.Clock.Now = 0;
+        ScriptedUploads http(Fake.Clock, c.Posts, c.PostMs);
+        Platform.Http = &http;
+        EXPECT_TRUE(SendResult("Anna", 4321, record::GameRecorder.LastRecord()));
+        EXPECT_EQ(http.Started, c.Started);
+    }
+    record::GameRecorder.ClearLastRecord();
 }
 
 TEST_F(SendResultTest, WithoutAnHttpClientAsksToRetry)

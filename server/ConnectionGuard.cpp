@@ -1,0 +1,123 @@
+#include "ConnectionGuard.h"
+
+#include <sys/socket.h>
+
+namespace scores {
+
+TConnectionGuard::TConnectionGuard(const TLimits& limits) : Limits(limits)
+{
+    if (Limits.RequestSeconds > 0)
+        Watcher = std::thread([this] { Watch(); });
+}
+
+TConnectionGuard::~TConnectionGuard()
+{
+    {
+        std::lock_guard<std::mutex> guard(Lock);
+        Stopping = true;
+    }
+    Wake.notify_all();
+    if (Watcher.joinable())
+        Watcher.join();
+}
+
+bool TConnectionGuard::Admit(const std::string& client)
+{
+    std::lock_guard<std::mutex> guard(Lock);
+    const auto it = PerClient.find(client);
+    const size_t mine = it == PerClient.end() ? 0 : it->second;
+    if (Limits.PerClient > 0 && mine >= Limits.PerClient)
+        return false;
+    // The last places are for addresses that hold no connection yet.
+    const size_t open = Entries.size();
+    if (mine > 0 && open + Limits.Reserve >= Limits.Connections)
+        return false;
+    return open < Limits.Connections;
+}
+
+TConnectionGuard::TEntry* TConnectionGuard::Opened(const std::string& client, int socket)
+{
+    auto* e = new TEntry{client, socket, true, Clock::now() + std::chrono::seconds(Limits.RequestSeconds)};
+    std::lock_guard<std::mutex> guard(Lock);
+    ++PerClient[client];
+    Entries.insert(e);
+    return e;
+}
+
+void TConnectionGuard::Closed(TEntry* e)
+{
+    if (!e)
+        return;
+    {
+        std::lock_guard<std::mutex> guard(Lock);
+        Entries.erase(e);
+        const auto it = PerClient.find(e->Client);
+        if (it != PerClient.end() && --it->second == 0)
+            PerClient.erase(it);
+    }
+    delete e;
+}
+
+void TConnectionGuard::RequestIn(TEntry* e)
+{
+    if (!e)
+        return;
+    std::lock_guard<std::mutex> guard(Lock);
+    e->Waiting = false;
+}
+
+void TConnectionGuard::RequestDone(TEntry* e)
+{
+    if (!e)
+        return;
+    std::lock_guard<std::mutex> guard(Lock);
+    e->Waiting = true;
+    e->Deadline = Clock::now() + std::chrono::seconds(Limits.RequestSeconds);
+}
+
+size_t TConnectionGuard::Open()
+{
+    std::lock_guard<std::mutex> guard(Lock);
+    return Entries.size();
+}
+
+size_t TConnectionGuard::OpenFrom(const std::string& client)
+{
+    std::lock_guard<std::mutex> guard(Lock);
+    const auto it = PerClient.find(client);
+    return it == PerClient.end() ? 0 : it->second;
+}
+
+size_t TConnectionGuard::ShutLate(Clock::time_point now)
+{
+    if (Limits.RequestSeconds == 0)
+        return 0;
+    size_t shut = 0;
+    std::lock_guard<std::mutex> guard(Lock);
+    for (TEntry* e : Entries) {
+        if (e->Waiting && e->Socket >= 0 && now >= e->Deadline) {
+            // Only shut, never closed here: the socket stays the event loop's
+            // until it has seen the end and forgotten the connection (which
+            // takes this lock first, in Closed).
+            shutdown(e->Socket, SHUT_RDWR);
+            e->Waiting = false;
+            ++shut;
+        }
+    }
+    return shut;
+}
+
+void TConnectionGuard::Watch()
+{
+    std::unique_lock<std::mutex> guard(Lock);
+    while (!Stopping) {
+        Wake.wait_for(guard, std::chrono::milliseconds(250), [this] { return Stopping; });
+        if (Stopping)
+            break;
+        guard.unlock();
+        ShutLate();
+        guard.lock();
+    }
+}
+
+} // namespace scores
