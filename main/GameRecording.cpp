@@ -7,6 +7,7 @@
 #include "game/StateHash.h"
 #include "graphics/AssetPack.h"
 #include "main/Globals.h"
+#include "main/Viewer.h"
 #include "platform/InputState.h"
 #include "platform/Random.h"
 #include "record/Recorder.h"
@@ -79,6 +80,8 @@ void RunRecordedFrame(TSurface* target)
     GameRecorder.BeginFrame(KeyboardState, RandSeed, game->Phase);
     game->UpdateAndDraw(target);
     GameRecorder.EndFrame(RandSeed, game->Phase);
+    if (target)
+        DumpFrame(*target, "play", GameRecorder.Frame() - 1);
     LeaveFinishedGame(*game);
     // The game-over display has run out: the game is over and its record done.
     if (GameState == StatePlaying || !GameRecorder.GameOpen())
@@ -105,6 +108,15 @@ void LeaveFinishedGame(const TGame& game)
 void NoteForRecord(record::TNote note)
 {
     GameRecorder.Note(note);
+}
+
+const std::vector<uint8_t>* FinishedGameRecord(int32_t score)
+{
+    const std::vector<uint8_t>& last = GameRecorder.LastRecord();
+    record::TGameRecord game;
+    if (last.empty() || record::DecodeRecord(last, game) != record::TReadStatus::Ok || game.End.Score != score)
+        return nullptr;
+    return &last;
 }
 
 std::string RecordFilePath()

@@ -2,7 +2,9 @@
 // inside the recorder, and a finished game's record is kept next to
 // "Config.cfg".
 #pragma once
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "game/WorldIo.h"
 #include "record/GameRecord.h"
@@ -25,5 +27,8 @@ void RunRecordedFrame(TSurface* target);
 void LeaveFinishedGame(const TGame& game);
 // What the player did between frames (pause, display switch...).
 void NoteForRecord(record::TNote note);
+// The record of the game just finished with this score (for its entry in the
+// table); null when it has none (too long to keep, or another game's).
+const std::vector<uint8_t>* FinishedGameRecord(int32_t score);
 // "LastGame.rec" in the folder of "Config.cfg".
 std::string RecordFilePath();

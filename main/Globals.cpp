@@ -8,6 +8,7 @@ TGame* CurrentGame = nullptr;
 uint32_t AnimCounter = 0;
 bool ExitConfirmed = false;
 int FreshHiScore = -1;
+std::string RecordToWatch;
 
 void ResetShellState()
 {
@@ -35,6 +36,7 @@ std::optional<TMusicModule> StateModule(int32_t state)
         return TMusicModule::Menus;
     case StatePlaying:
     case 11:
+    case StateWatching:
         return TMusicModule::Play;
     default:
         return std::nullopt;

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "graphics/Frame.h"
 #include "platform/DDraw.h"
@@ -33,6 +34,7 @@ enum : int32_t {
     StateHelpBonuses = 51,
     StateHelpControls = 52,
     StateHelpAbout = 53,
+    StateWatching = 60, // the viewer of a recorded game, or why one cannot be watched
 };
 
 // The module that belongs to a state: the menus' or the game's; the dialogs
@@ -50,6 +52,10 @@ extern int FreshHiScore;
 // GameState := state; a question comes up on its own answer (the main
 // window's OpenQuestion).
 void GoToState(int32_t state);
+
+// A record named on the command line: the program opens the viewer on it
+// and ends when it is left (empty: the game starts as usual).
+extern std::string RecordToWatch;
 
 // The shell's state above, the input state and the options as at the
 // program's start: each new main window starts from it (the window is the

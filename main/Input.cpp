@@ -9,6 +9,7 @@
 #include "main/Main.h"
 #include "main/Screens.h"
 #include "main/StateWidgets.h"
+#include "main/Viewer.h"
 #include "platform/Platform.h"
 #include "services/Options.h"
 
@@ -31,6 +32,11 @@ enum class TKeyAction : uint8_t {
     ChooseSecond,     // "No" / "Cancel"
     Letter,           // typed into the state's text field
     Delete,
+    WatchPlace,       // the high-score screen: watch the game of place 1..9, 0 for 10
+    WatchLast,        // the last game
+    WatchChoose,      // the next row (or the last game) for WatchChosen
+    WatchChosen,
+    Viewer,           // the viewer takes every key
 };
 // clang-format on
 
@@ -111,6 +117,12 @@ const std::vector<TKeyRule>& KeyRules()
         {{StateNameEntry}, {K(VK_ESCAPE)}, A::GoTo, StateMainMenu},
         {WithTextField, {Letters}, A::Letter},
         {WithTextField, {K(VK_BACK)}, A::Delete},
+
+        {{StateHighScores}, {{'0', '9'}}, A::WatchPlace},
+        {{StateHighScores}, {K('L')}, A::WatchLast},
+        {{StateHighScores}, {K(VK_TAB)}, A::WatchChoose},
+        {{StateHighScores}, {K('W')}, A::WatchChosen},
+        {{StateWatching}, {AnyKey}, A::Viewer},
     };
     return rules;
 }
@@ -248,6 +260,24 @@ void TForm1::FormKeyDown(uint16_t key, bool alt, bool fromPad)
         if (TDDEdit* field = FieldOf(widgets.Field))
             field->AddChar('~');
         break;
+    case TKeyAction::WatchPlace:
+        WatchHiScore(key == '0' ? HiScoreCount - 1 : key - '1');
+        break;
+    case TKeyAction::WatchLast:
+        WatchLastGame();
+        break;
+    case TKeyAction::WatchChoose:
+        WatchCursor = WatchCursor >= HiScoreCount ? 0 : WatchCursor + 1;
+        break;
+    case TKeyAction::WatchChosen:
+        if (WatchCursor == HiScoreCount)
+            WatchLastGame();
+        else
+            WatchHiScore(WatchCursor);
+        break;
+    case TKeyAction::Viewer:
+        WatchingKeyDown(key);
+        break;
     }
 }
 
@@ -259,6 +289,8 @@ void TForm1::FormMouseMove(int32_t x, int32_t y)
             OptionsMenu->FollowMouse = true;
         MouseX = x;
         MouseY = y;
+        if (GameState == StateWatching)
+            WatchingMouseMove(x, y);
     }
 }
 
@@ -279,6 +311,21 @@ void TForm1::FormMouseDown(int32_t, int32_t x, int32_t y)
     // Firing with the mouse is read from the mouse device by the game.
     if (GameState == StatePlaying)
         return;
+    if (GameState == StateWatching) {
+        WatchingMouseDown(x, y);
+        return;
+    }
+    // A row of the high-score table, or the last game's line, opens the viewer.
+    if (GameState == StateHighScores) {
+        if (const int row = HiScoreRowAt(x, y); row >= 0) {
+            WatchHiScore(row);
+            return;
+        }
+        if (x >= 262 && x < 460 && y >= 560 && y < 584) {
+            WatchLastGame();
+            return;
+        }
+    }
     // The widgets take the item under the pointer as the next frame would
     // before the click is weighed.
     if (MouseMode != 0 && BackBuffer && GameState != StateIntro)

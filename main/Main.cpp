@@ -4,10 +4,12 @@
 #include "main/Main.h"
 
 #include <cctype>
+#include <cstdio>
 #include <fstream>
 
 #include "game/Game.h"
 #include "main/GameRecording.h"
+#include "main/Viewer.h"
 #include "graphics/AssetPack.h"
 #include "services/DXSounds.h"
 #include "services/FMOD.h"
@@ -219,6 +221,15 @@ int RunMainWindow()
     TForm1 form;
     try {
         form.FormCreate();
+        if (!RecordToWatch.empty()) {
+            std::string error;
+            if (!WatchRecordFile(RecordToWatch, ViewerLeavesProgram, error)) {
+                // On the terminal too; the window says it until a key is pressed.
+                std::fprintf(stderr, "zephyrion: %s: %s\n", RecordToWatch.c_str(), error.c_str());
+                std::fflush(stderr);
+                status = 2;
+            }
+        }
         RunMessageLoop(form);
     } catch (const EAssetPackError& e) {
         // The one fatal path: the pictures cannot be read. The settings file

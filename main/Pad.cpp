@@ -45,10 +45,30 @@ const TPadKey PadKeys[] = {
 };
 // clang-format on
 
+// The keys of the pad's presses while a game is watched, and the two extra
+// ones of the high-score screen (Y chooses a row, X watches it).
+// clang-format off
+struct TStatePadKey {
+    TPadButton Button;
+    int32_t State;
+    uint16_t Key;
+};
+const TStatePadKey WatchPadKeys[] = {
+    {PadA, StateWatching, VK_SPACE}, {PadStart, StateWatching, VK_SPACE},   // pause and resume
+    {PadX, StateWatching, 190},                                              // one frame forward
+    {PadY, StateWatching, VK_HOME},                                          // back to the start
+    {PadB, StateWatching, VK_ESCAPE}, {PadBack, StateWatching, VK_ESCAPE},  // leave
+    {PadY, StateHighScores, VK_TAB}, {PadX, StateHighScores, 'W'},
+};
+// clang-format on
+
 constexpr uint32_t DirectionBits = PadBit(PadUp) | PadBit(PadDown) | PadBit(PadLeft) | PadBit(PadRight);
 
 uint16_t PadKeyOf(TPadButton button, int32_t state)
 {
+    for (const TStatePadKey& k : WatchPadKeys)
+        if (k.Button == button && k.State == state)
+            return k.Key;
     const bool inPlay = state == StatePlaying || state == StatePaused;
     for (const TPadKey& k : PadKeys)
         if (k.Button == button)

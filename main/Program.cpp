@@ -1,5 +1,7 @@
 // The program's entry: read the command line, open the platform, run the
-// main window, then open "play.url" if it is there.
+// main window, then open "play.url" if it is there. `zephyrion FILE` watches
+// the record FILE instead of starting at the intro, and ends when the viewer
+// is left.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -24,12 +26,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "zephyrion: %s\n%s", line.Error.c_str(), UsageText().c_str());
         return 2;
     case TCommandAction::Watch:
-        // The viewer of records is not part of this build yet.
-        std::fprintf(stderr,
-                     "zephyrion: this version cannot show a record yet (%s); "
-                     "zephyrion-replay checks how it ends\n",
-                     line.RecordToWatch.c_str());
-        return 2;
+        RecordToWatch = line.RecordToWatch;
+        break;
     case TCommandAction::Play:
         break;
     }
@@ -39,7 +37,7 @@ int main(int argc, char** argv)
     record::GameRecorder.Install(Platform);
     const int status = RunMainWindow();
     record::GameRecorder.Uninstall();
-    if (status == 0)
+    if (status == 0 && RecordToWatch.empty())
         OpenPlayShortcut();
     ClosePlatform();
     return status;

@@ -11,6 +11,7 @@
 #include "graphics/SpriteSizes.h"
 #include "main/Main.h"
 #include "main/StateWidgets.h"
+#include "main/Viewer.h"
 #include "services/Options.h"
 #include "services/WebScores.h"
 
@@ -55,6 +56,7 @@ enum class TPieceKind : uint8_t {
     ScoreLine,       // "Your score is " and the finished game's score
     WebAddress,      // the publisher's web site on the About page
     Backing,         // a dark box behind a text
+    WatchHints,      // which games of the table can be watched, and how
 };
 // clang-format on
 
@@ -130,7 +132,7 @@ TPieces HighScoreScreen()
                Shadowed(420, 25, "High Score", 28, 18, ColorBrightGreen),
                Keyed(SheetScoreButton0, 50, 140), Keyed(SheetScoreButton1, 50, 210),
                Opaque(SheetBackLabel, 121, 460), Piece(TPieceKind::Widgets),
-               Piece(TPieceKind::HiScoreTable)});
+               Piece(TPieceKind::HiScoreTable), Piece(TPieceKind::WatchHints)});
     return p;
 }
 
@@ -327,6 +329,7 @@ HRESULT DrawPiece(const TPiece& p, int32_t state, TSurface* target)
         if (!PublisherAddress().empty())
             DrawText(target, 170, 290, PublisherAddress(), 28, 18, ColorHelpText, false);
         break;
+    case TPieceKind::WatchHints: DrawWatchHints(target); break;
     }
     return DD_OK;
 }

@@ -9,6 +9,7 @@
 #include "main/Main.h"
 #include "main/Screens.h"
 #include "main/StateWidgets.h"
+#include "main/Viewer.h"
 #include "record/Recorder.h"
 #include "services/DXSounds.h"
 #include "services/FMOD.h"
@@ -245,7 +246,7 @@ void ApplyMenuChoice()
 void InsertFinishedGame()
 {
     if (CurrentGame)
-        FreshHiScore = InsertHiScore(TypedName(), CurrentGame->Score);
+        FreshHiScore = InsertHiScore(TypedName(), CurrentGame->Score, FinishedGameRecord(CurrentGame->Score));
 }
 
 void TForm1::RememberAnswer(int32_t state)
@@ -379,6 +380,9 @@ void TForm1::RunFrame()
     case StatePlaying:
         if (CurrentGame)
             RunRecordedFrame(BackBuffer);
+        break;
+    case StateWatching:
+        DrawWatching(BackBuffer);
         break;
     default: {
         const int32_t state = GameState;

@@ -1,5 +1,6 @@
 #include "platform/Files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -145,6 +146,34 @@ public:
             fsync(dir);
             close(dir);
         }
+        return true;
+    }
+
+    bool MakeFolder(const std::string& path) override
+    {
+        if (mkdir(path.c_str(), 0777) == 0)
+            return true;
+        struct stat st;
+        return errno == EEXIST && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    }
+
+    bool Remove(const std::string& path) override { return unlink(path.c_str()) == 0 || errno == ENOENT; }
+
+    bool ListFolder(const std::string& path, std::vector<std::string>& names) override
+    {
+        DIR* dir = opendir(path.c_str());
+        if (!dir)
+            return false;
+        names.clear();
+        while (const dirent* entry = readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name == "." || name == "..")
+                continue;
+            struct stat st;
+            if (stat((path + "/" + name).c_str(), &st) == 0 && S_ISREG(st.st_mode))
+                names.push_back(name);
+        }
+        closedir(dir);
         return true;
     }
 };

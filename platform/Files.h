@@ -1,5 +1,6 @@
 // Files as the game uses them: the asset pack read in place, "Config.cfg"
-// read whole and replaced whole. The only place outside platform/sdl that
+// and the records read whole and replaced whole, the folder of the table's
+// records made, listed and tidied. The only place outside platform/sdl that
 // talks to the file system; tests may install their own IFiles.
 #pragma once
 #include <cstddef>
@@ -35,6 +36,13 @@ struct IFiles {
     // the old file is left as it was.
     virtual bool WriteAtomically(const std::string& path, const std::vector<uint8_t>& data,
                                  bool (*beforeReplace)(const std::string& tempPath) = nullptr) = 0;
+    // A folder (its parent must exist); true when it is there afterwards.
+    virtual bool MakeFolder(const std::string& /*path*/) { return false; }
+    // Removes a file; true when it is gone afterwards (or was never there).
+    virtual bool Remove(const std::string& /*path*/) { return false; }
+    // The names of the plain files in a folder (no "." or ".."); false when
+    // the folder cannot be read.
+    virtual bool ListFolder(const std::string& /*path*/, std::vector<std::string>& /*names*/) { return false; }
 };
 
 // The files in use: the system's own unless a test installs others.

@@ -52,9 +52,9 @@
 
 #include "ScoreCodec.h"
 #include "game/Game.h"
+#include "game/StateHash.h"
 #include "game/Rules.h"
 #include "game/WorldIo.h"
-#include "game/StateHash.h"
 #include "platform/InputState.h"
 #include "platform/Platform.h"
 #include "platform/Random.h"
@@ -182,8 +182,7 @@ TPlayedGame PlayGame(uint32_t seed, int seconds)
     RandSeed = seed;
     recorder.StartGame(GameRulesVersion);
     recorder.BeginFrame(KeyboardState, RandSeed, PhaseSettle);
-    // The world a replay gives a game: the recorded clock, keys, mouse and
-    // generator, nothing drawn, heard or shown.
+    // The pilot's world: the recorder's clock and mouse, no screen, no sound.
     TWorldIo io;
     io.Clock = Platform.Clock;
     io.Keyboard = KeyboardState;

@@ -13,6 +13,7 @@
 #include "graphics/DXCtrl.h"
 #include "graphics/Draw.h"
 #include "platform/Files.h"
+#include "services/BestGames.h"
 #include "services/DXSounds.h"
 
 TOptions GameOptions;
@@ -104,6 +105,7 @@ void ResetHiScores()
     for (int i = 0; i < HiScoreCount; ++i) {
         HiScores[i].Name = "Anonymous";
         HiScores[i].Score = (10 - i) * 100;
+        HiScores[i].Record.clear();
     }
 }
 
@@ -140,6 +142,7 @@ void LoadConfig()
         GameOptions = TOptions{};
         ResetHiScores();
     }
+    LoadBestGames();
 }
 
 void ApplyConfig()
@@ -160,13 +163,14 @@ void SaveConfig()
         ResetHiScores();
     else if (CountryEdit)
         GameOptions.Country = CountryEdit->Text;
-    // A failed save keeps the old file; the game carries on with the table in memory.
-    ReplaceConfigFile();
+    // A failed save keeps the old file; the game carries on with the table in
+    // memory. The records of the best games follow the table.
+    SaveBestGames(ReplaceConfigFile);
 }
 
-int InsertHiScore(const std::string& name, int32_t score)
+int InsertHiScore(const std::string& name, int32_t score, const std::vector<uint8_t>* record)
 {
-    HiScores[HiScoreCount - 1] = THiScores{name, score};
+    HiScores[HiScoreCount - 1] = THiScores{name, score, record ? KeepBestGameRecord(*record) : std::string()};
     int place = HiScoreCount - 1; // where the new entry is, followed through the sort
     // Exchange sort: a result passes only strictly lower scores, so it lands
     // below every equal one, and a table stored out of order is put in order.

@@ -18,6 +18,7 @@ struct TOptions {
 struct THiScores {
     std::string Name; // Windows-1252
     int32_t Score = 0;
+    std::string Record; // its game's record in the folder of the best games (BestGames.h), or empty
 };
 
 constexpr int HiScoreCount = 10;
@@ -38,9 +39,10 @@ void ResetHiScores();
 void DrawHiScores(TSurface* target, int fresh = -1);
 
 // The name and score enter the table at place 10 and rise above every lower
-// score (not past an equal one); the table is then saved. Returns the place
-// it landed on (0 = the best).
-int InsertHiScore(const std::string& name, int32_t score);
+// score (not past an equal one); the table is then saved. The game's record,
+// when given, is kept with its entry for as long as the entry stays. Returns
+// the place it landed on (0 = the best).
+int InsertHiScore(const std::string& name, int32_t score, const std::vector<uint8_t>* record = nullptr);
 
 // Reads "Config.cfg" from its bytes with a sticky end flag: a read that runs
 // past the end gives zeros and sets Ended, checked once after the whole load.

@@ -40,6 +40,9 @@ TEST_PACKAGES+=(emscripten)
 TEST_PACKAGES+=(dpkg-dev fakeroot lintian desktop-file-utils file systemd)
 # The AppStream metainfo's check (appstreamcli).
 TEST_PACKAGES+=(appstream)
+# The type of game records as the desktop sees it: the database of types
+# (update-mime-database) and xdg-mime's reader of it (mimetype).
+TEST_PACKAGES+=(shared-mime-info xdg-utils libfile-mimeinfo-perl)
 
 # Stops with the one command a newcomer needs when packages must be installed
 # and this user cannot become root.

@@ -42,7 +42,7 @@ check "game --bogus"         2 ""  "unknown option '--bogus'"               - --
 check "game --bogus usage"   2 ""  "$usage"                                 - -- $nodisplay "$game" --bogus
 check "game -x"              2 ""  "unknown option '-x'"                    - -- $nodisplay "$game" -x
 check "game two records"     2 ""  "one record at a time"                   - -- $nodisplay "$game" a.rec b.rec
-check "game a record"        2 ""  "cannot show a record yet \(x\.rec\)"    1 -- $nodisplay "$game" x.rec
+check "game a record"        1 ""  "^Zephyrion: no display to open"         1 -- $nodisplay "$game" x.rec
 check "game no display"      1 ""  "^Zephyrion: no display to open"         1 -- $nodisplay "$game"
 check "game offscreen only"  1 ""  "no display to open"                     1 -- env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY DISPLAY= "$game"
 check "replay --help"        0 '^usage: zephyrion-replay' ""                0 -- $nodisplay "$replay" --help

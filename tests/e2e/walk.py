@@ -236,6 +236,12 @@ def walk(build):
             w.see("connection-failed", connection_failed, timeout=60)
             w.key("Right", "Return")
             w.see("high-scores-after-game", high_scores)
+            # The game just played entered the table with its record: its
+            # place's number watches it, Esc leads back.
+            w.key("1")
+            w.see("watching", playing)
+            w.key("Escape")
+            w.see("high-scores-after-watching", high_scores)
             w.key("Escape")
             w.see("main-menu-after-game", main_menu)
 

@@ -136,6 +136,9 @@ const TScreenTexts ScreenTexts[] = {
          R"("10" at 310,484 Crystal 24/16/800 #228822 shadow #30BB30)",
          R"("Anonymous" at 410,484 Crystal 24/14/800 #228822 shadow #30BB30)",
          R"("100" at 640,484 Crystal 24/16/800 #228822 shadow #30BB30)",
+         R"("Watch a game: click its row, or press its number (0: tenth)," at 262,524 Crystal 16/8/800 #228822 shadow #30BB30)",
+         R"("Tab / pad Y chooses, W / pad X watches;" at 262,544 Crystal 16/8/800 #228822 shadow #30BB30)",
+         R"("L: your last game" at 262,564 Crystal 16/8/800 #228822 shadow #30BB30)",
      }},
     {"help: overview", StateHelpOverview,
      {

@@ -88,6 +88,7 @@ expect_files "$GAME_DEB" \
   /usr/share/icons/hicolor/48x48/apps/zephyrion.png \
   /usr/share/icons/hicolor/64x64/apps/zephyrion.png \
   /usr/share/icons/hicolor/128x128/apps/zephyrion.png \
+  /usr/share/mime/packages/zephyrion.xml \
   /usr/share/icons/hicolor/256x256/apps/zephyrion.png \
   /usr/share/metainfo/org.example.zephyrion.metainfo.xml \
   /usr/share/man/man6/zephyrion.6.gz \
@@ -138,7 +139,17 @@ file -L "$R/usr/share/icons/hicolor/256x256/apps/zephyrion.png" | grep -q "PNG i
 if command -v desktop-file-validate >/dev/null; then
   desktop-file-validate "$R/usr/share/applications/zephyrion.desktop" || fail "the desktop entry is not valid"
 fi
-grep -qx "Exec=zephyrion" "$R/usr/share/applications/zephyrion.desktop" || fail "the desktop entry does not start zephyrion"
+grep -qx "Exec=zephyrion %f" "$R/usr/share/applications/zephyrion.desktop" || fail "the desktop entry does not start zephyrion"
+grep -qx "MimeType=application/x-zephyrion-record;" "$R/usr/share/applications/zephyrion.desktop" ||
+  fail "the desktop entry does not open game records"
+# The postinst brought the database of types up to date (here in the scratch
+# root, through DPKG_ROOT); a record is then typed as one.
+[ -f "$R/usr/share/mime/mime.cache" ] || fail "the postinst did not run update-mime-database"
+if command -v mimetype >/dev/null; then
+  printf 'ZREC\002\001record' >"$T/LastGame.rec"
+  got="$(env -u XDG_CURRENT_DESKTOP XDG_DATA_HOME="$T/nobody" XDG_DATA_DIRS="$R/usr/share" xdg-mime query filetype "$T/LastGame.rec")"
+  [ "$got" = application/x-zephyrion-record ] || fail "a record is typed as '$got' in the scratch root"
+fi
 zcat "$R/usr/share/man/man6/zephyrion.6.gz" | grep -q "^zephyrion \\\\- " || fail "the game's manual page has no NAME line"
 
 step "the server's user and service"

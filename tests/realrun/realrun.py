@@ -475,8 +475,9 @@ def config_bytes(windowed=True, music=True, sound=True, boss_key=123, country=""
 class Game:
     """The real program on a Display, in a folder of its own."""
 
-    def __init__(self, display, build, artifacts, config=None, env=None, audio_file=None):
+    def __init__(self, display, build, artifacts, config=None, env=None, audio_file=None, args=None):
         self.display, self.build, self.artifacts = display, build, artifacts
+        self.args = list(args or [])
         os.makedirs(artifacts, exist_ok=True)
         for name in os.listdir(artifacts):  # the screenshots of an earlier run
             if name.endswith(".png"):
@@ -506,7 +507,7 @@ class Game:
             env["SDL_DISKAUDIOFILE"] = self.audio_file
         env.update(self.extra_env)
         self.logfile = open(os.path.join(self.artifacts, "game.log"), "wb")
-        self.proc = subprocess.Popen([exe], cwd=self.folder, env=env, stdout=self.logfile,
+        self.proc = subprocess.Popen([exe] + self.args, cwd=self.folder, env=env, stdout=self.logfile,
                                      stderr=subprocess.STDOUT, preexec_fn=die_with_us)
         try:
             found = wait_until("the game's window", lambda: self.display.output(

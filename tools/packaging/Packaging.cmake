@@ -81,6 +81,26 @@ configure_file(${ZEPHYRION_PACKAGING_DIR}/zephyrion.metainfo.xml.in
   ${ZEPHYRION_STAGING_DIR}/${ZEPHYRION_APPSTREAM_ID}.metainfo.xml @ONLY)
 install(FILES ${ZEPHYRION_STAGING_DIR}/${ZEPHYRION_APPSTREAM_ID}.metainfo.xml
   DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo COMPONENT game)
+# The type of game records (a magic match on "ZREC", the extension .zrec),
+# which the desktop entry opens.
+install(FILES ${ZEPHYRION_PACKAGING_DIR}/zephyrion-record.xml
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages RENAME zephyrion.xml COMPONENT game)
+# A plain install brings the prefix's databases of types and desktop entries
+# up to date; a package leaves that to its scripts (a database must not be
+# packaged), and so does an install into a staging folder (DESTDIR).
+install(CODE "set(ZEPHYRION_INSTALL_DATADIR \"${CMAKE_INSTALL_DATADIR}\")" COMPONENT game)
+install(CODE [[
+  if(NOT CMAKE_INSTALL_PREFIX MATCHES "/_CPack_Packages/" AND "$ENV{DESTDIR}" STREQUAL "")
+    find_program(ZEPHYRION_UPDATE_MIME update-mime-database)
+    find_program(ZEPHYRION_UPDATE_DESKTOP update-desktop-database)
+    if(ZEPHYRION_UPDATE_MIME)
+      execute_process(COMMAND ${ZEPHYRION_UPDATE_MIME} "${CMAKE_INSTALL_PREFIX}/${ZEPHYRION_INSTALL_DATADIR}/mime")
+    endif()
+    if(ZEPHYRION_UPDATE_DESKTOP)
+      execute_process(COMMAND ${ZEPHYRION_UPDATE_DESKTOP} -q "${CMAKE_INSTALL_PREFIX}/${ZEPHYRION_INSTALL_DATADIR}/applications")
+    endif()
+  endif()
+]] COMPONENT game)
 install(FILES ${ZEPHYRION_STAGING_DIR}/zephyrion.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6
   COMPONENT game)
 install(FILES ${ZEPHYRION_PACKAGING_DIR}/copyright ${ZEPHYRION_STAGING_DIR}/doc/zephyrion/changelog.gz
@@ -133,6 +153,9 @@ set(CPACK_DEBIAN_GAME_PACKAGE_NAME zephyrion)
 set(CPACK_DEBIAN_GAME_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_GAME_PACKAGE_DEPENDS "fonts-dejavu-core")
 set(CPACK_DEBIAN_GAME_PACKAGE_RECOMMENDS "fonts-play, xdg-utils")
+set(CPACK_DEBIAN_GAME_PACKAGE_CONTROL_EXTRA
+  ${ZEPHYRION_PACKAGING_DIR}/zephyrion/postinst
+  ${ZEPHYRION_PACKAGING_DIR}/zephyrion/postrm)
 set(CPACK_COMPONENT_GAME_DESCRIPTION "vertically scrolling space shooter
 Fly a warship over two scrolling star fields, stage after stage, and shoot
 enemy fighters that arrive in formations, asteroids and, on every third
