@@ -228,10 +228,14 @@ void Notify(void* self, MHD_Connection* c, void** socketContext, MHD_ConnectionN
 {
     TConnectionGuard& guard = static_cast<TScoreServer*>(self)->Connections();
     if (code == MHD_CONNECTION_NOTIFY_STARTED) {
-        const MHD_ConnectionInfo* address = MHD_get_connection_info(c, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+        // The peer is asked of the socket itself: libmicrohttpd 1.0 (Debian 13)
+        // does not answer a connection's client address this early.
         const MHD_ConnectionInfo* socket = MHD_get_connection_info(c, MHD_CONNECTION_INFO_CONNECTION_FD);
-        *socketContext =
-            guard.Opened(ClientKey(address ? address->client_addr : nullptr), socket ? socket->connect_fd : -1);
+        const int fd = socket ? socket->connect_fd : -1;
+        sockaddr_storage peer{};
+        socklen_t length = sizeof peer;
+        const bool known = fd >= 0 && getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) == 0;
+        *socketContext = guard.Opened(ClientKey(known ? reinterpret_cast<const sockaddr*>(&peer) : nullptr), fd);
     } else if (code == MHD_CONNECTION_NOTIFY_CLOSED) {
         guard.Closed(static_cast<TConnectionGuard::TEntry*>(*socketContext));
         *socketContext = nullptr;
