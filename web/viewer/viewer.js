@@ -80,6 +80,7 @@
         pauseButton.title = m.playing ? "pause (Space)" : "play (Space)";
         speedLabel.textContent = ({ 0.25: "\u00bc", 0.5: "\u00bd" }[m.speed] || String(m.speed)) + "\u00d7";
         if (m.sounds) play(m.sounds);
+        music(m);
         break;
       case "hash":
         state.hashes[m.id] = { hash: m.hash, frame: m.frame };
@@ -107,11 +108,16 @@
     faster: () => setSpeed(speedIndex + 1),
     restart: () => send({ type: "restart" }),
   };
+  // A jump in the game (seek, skip, restart) moves the music with it.
+  for (const act of ["back", "forward", "restart"]) {
+    const go = actions[act];
+    actions[act] = () => { musicMoved = true; go(); };
+  }
   for (const button of document.querySelectorAll("#controls button[data-act]"))
     button.addEventListener("click", () => { unlockSound(); actions[button.dataset.act](); });
   // The timeline: a click or a drag seeks (mouse, touch and keys alike).
-  timeline.addEventListener("input", () => { dragging = true; send({ type: "seek", frame: Number(timeline.value) }); });
-  timeline.addEventListener("change", () => { dragging = false; send({ type: "seek", frame: Number(timeline.value) }); });
+  timeline.addEventListener("input", () => { dragging = true; musicMoved = true; send({ type: "seek", frame: Number(timeline.value) }); });
+  timeline.addEventListener("change", () => { dragging = false; musicMoved = true; send({ type: "seek", frame: Number(timeline.value) }); });
   canvas.addEventListener("click", () => { unlockSound(); actions.pause(); });
   document.addEventListener("keydown", (e) => {
     if (e.target === timeline && (e.key === "ArrowLeft" || e.key === "ArrowRight")) return;
@@ -137,6 +143,44 @@
       fetch(root.dataset.base + name).then((r) => r.ok ? r.arrayBuffer() : Promise.reject())
         .then((b) => audio.decodeAudioData(b)).then((buffer) => { effects[id] = buffer; }).catch(() => {});
     });
+    // The music: one pass of each module, rendered at the level the game
+    // plays it; the play module during the game, the menus' after its end.
+    (root.dataset.music || "").split(",").forEach((name, i) => {
+      if (!name) return;
+      fetch(root.dataset.base + name).then((r) => r.ok ? r.arrayBuffer() : Promise.reject())
+        .then((b) => audio.decodeAudioData(b)).then((buffer) => {
+          tunes[i ? "menu" : "play"] = buffer;
+          musicMoved = true;
+          if (state.where) music(state.where);
+        }).catch(() => {});
+    });
+    document.addEventListener("visibilitychange", () => {
+      if (document.hidden) audio.suspend(); else audio.resume();
+    });
+  }
+
+  // As in the game's own viewer, the music plays on at 1x whatever the
+  // game's speed, and while it is paused; it follows the game where the
+  // game jumps (a seek, a skip, a restart) and at its end. Each module
+  // starts over from its beginning when it has run through, as in the game,
+  // so after a jump the play module stands at the game's time since its
+  // start modulo one pass.
+  const tunes = {};
+  let musicMoved = false, tune = null;
+  state.music = { kind: "", offset: 0, starts: 0 };
+  function music(w) {
+    if (!audio) return;
+    const kind = w.ended || w.atEnd ? "menu" : "play";
+    if (!tunes[kind] || (kind === state.music.kind && !musicMoved)) return;
+    musicMoved = false;
+    if (tune) tune.stop();
+    const offset = kind === "play" ? (w.ms / 1000) % tunes.play.duration : 0;
+    tune = audio.createBufferSource();
+    tune.buffer = tunes[kind];
+    tune.loop = true;
+    tune.connect(audio.destination);
+    tune.start(0, offset);
+    state.music = { kind, offset, ms: w.ms, frames: tune.buffer.length, starts: state.music.starts + 1 };
   }
   function play(events) {
     if (!audio) return;
