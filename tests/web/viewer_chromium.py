@@ -314,7 +314,14 @@ try:
         fail(f"play started the music {music}, not the play module at the game's time")
     browser.key(" ", "Space", 32)
     browser.until("the pause", "viewerState.where.playing === false")
-    print(f"music: play started the play module at {music['offset']:.2f} s")
+    # A jump moves the music to the game's time, modulo one pass of the module.
+    browser.js("viewerState.send({type: 'seek', frame: 100 * 64 + 2})")
+    moved = browser.until("the music to follow a seek", f"viewerState.music.starts > {music['starts']} && viewerState.music")
+    want_offset = (moved["ms"] / 1000) % (music_frames["2.xm"] / 44100)
+    if moved["kind"] != "play" or abs(moved["ms"] - 100000) > 100 or abs(moved["offset"] - want_offset) > 0.001:
+        fail(f"after a seek to 100 s the music is {moved}, want the play module at {want_offset:.2f} s")
+    print(f"music: play started the play module at {music['offset']:.2f} s; a seek to 100 s moved it to "
+          f"{moved['offset']:.2f} s")
 
     if BENCH:
         # The budgets, measured: sizes sent, first frame, work per frame, seeks.

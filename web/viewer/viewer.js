@@ -80,6 +80,7 @@
         pauseButton.title = m.playing ? "pause (Space)" : "play (Space)";
         speedLabel.textContent = ({ 0.25: "\u00bc", 0.5: "\u00bd" }[m.speed] || String(m.speed)) + "\u00d7";
         if (m.sounds) play(m.sounds);
+        if (m.jumped) musicMoved = true;
         music(m);
         break;
       case "hash":
@@ -108,16 +109,11 @@
     faster: () => setSpeed(speedIndex + 1),
     restart: () => send({ type: "restart" }),
   };
-  // A jump in the game (seek, skip, restart) moves the music with it.
-  for (const act of ["back", "forward", "restart"]) {
-    const go = actions[act];
-    actions[act] = () => { musicMoved = true; go(); };
-  }
   for (const button of document.querySelectorAll("#controls button[data-act]"))
     button.addEventListener("click", () => { unlockSound(); actions[button.dataset.act](); });
   // The timeline: a click or a drag seeks (mouse, touch and keys alike).
-  timeline.addEventListener("input", () => { dragging = true; musicMoved = true; send({ type: "seek", frame: Number(timeline.value) }); });
-  timeline.addEventListener("change", () => { dragging = false; musicMoved = true; send({ type: "seek", frame: Number(timeline.value) }); });
+  timeline.addEventListener("input", () => { dragging = true; send({ type: "seek", frame: Number(timeline.value) }); });
+  timeline.addEventListener("change", () => { dragging = false; send({ type: "seek", frame: Number(timeline.value) }); });
   canvas.addEventListener("click", () => { unlockSound(); actions.pause(); });
   document.addEventListener("keydown", (e) => {
     if (e.target === timeline && (e.key === "ArrowLeft" || e.key === "ArrowRight")) return;
@@ -150,7 +146,6 @@
       fetch(root.dataset.base + name).then((r) => r.ok ? r.arrayBuffer() : Promise.reject())
         .then((b) => audio.decodeAudioData(b)).then((buffer) => {
           tunes[i ? "menu" : "play"] = buffer;
-          musicMoved = true;
           if (state.where) music(state.where);
         }).catch(() => {});
     });
