@@ -320,8 +320,13 @@ try:
     want_offset = (moved["ms"] / 1000) % (music_frames["2.xm"] / 44100)
     if moved["kind"] != "play" or abs(moved["ms"] - 100000) > 100 or abs(moved["offset"] - want_offset) > 0.001:
         fail(f"after a seek to 100 s the music is {moved}, want the play module at {want_offset:.2f} s")
+    # At the game's end, the menus' module from its beginning.
+    browser.js("viewerState.send({type: 'seek', frame: 1e9})")
+    ended = browser.until("the menus' module at the end", "viewerState.music.kind === 'menu' && viewerState.music")
+    if ended["frames"] != music_frames["1.xm"] or ended["offset"] != 0:
+        fail(f"at the game's end the music is {ended}, want the menus' module from its beginning")
     print(f"music: play started the play module at {music['offset']:.2f} s; a seek to 100 s moved it to "
-          f"{moved['offset']:.2f} s")
+          f"{moved['offset']:.2f} s; at the game's end the menus' module plays")
 
     if BENCH:
         # The budgets, measured: sizes sent, first frame, work per frame, seeks.
