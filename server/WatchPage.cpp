@@ -51,6 +51,8 @@ std::string TypeOf(const std::string& name)
         return "application/wasm";
     if (ends(".wav"))
         return "audio/wav";
+    if (ends(".ogg"))
+        return "audio/ogg";
     if (ends(".css"))
         return "text/css; charset=utf-8";
     return "application/octet-stream";
@@ -213,7 +215,7 @@ TWatchAnswer RenderWatchPage(IScoreStore& store, TViewers& viewers, const std::s
         title,
         "<main id=\"viewer\" data-base=\"" + Html(base) +
             "\" data-sounds=\"effect-0.wav,effect-1.wav,effect-2.wav,effect-3.wav,effect-4.wav,effect-5.wav,"
-            "effect-6.wav\" data-record=\"" +
+            "effect-6.wav\" data-music=\"music-2.ogg,music-1.ogg\" data-record=\"" +
             Html(std::string(RecordDownloadPath) + std::to_string(id) + ".rec") + "\">" + header +
             "<div id=\"stage\"><canvas id=\"screen\" width=\"800\" height=\"600\"></canvas>"
             "<div id=\"message\" role=\"alert\" hidden></div></div>"

@@ -16,8 +16,6 @@ namespace {
 
 bool ValidId(int32_t id) { return id >= 0 && id < EffectCount; }
 
-constexpr int32_t EffectHeadroom = -1800; // -18 dB
-
 // Far-off positions give values the mixer refuses; they must not wrap round.
 int32_t Saturate(int64_t v)
 {
@@ -74,11 +72,7 @@ void InitSoundEffects()
         TWaveCollectionItem& item = DXWaveList1.Items[id];
         item = TWaveCollectionItem{};
         item.Name = WaveImages[id].Name;
-        // The effects of play enter the mix with headroom: a busy fight (a
-        // dozen blasts and shots at once over the music) stays under full
-        // scale instead of clipping. The menu click, heard alone over the
-        // menu music, keeps its level.
-        item.Headroom = id == MenuClick ? 0 : EffectHeadroom;
+        item.Headroom = MixHeadroom(id);
     }
     IEffectMixer* mixer = OpenMixer();
     if (mixer == nullptr)

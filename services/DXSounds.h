@@ -16,6 +16,14 @@ enum EffectId : int32_t {
 
 constexpr int EffectCount = 7;
 
+// The effects of play enter the mix with headroom: a busy fight (a dozen
+// blasts and shots at once over the music) stays under full scale instead of
+// clipping. The menu click, heard alone over the menu music, keeps its level.
+// Hundredths of a decibel, added to the effect's volume; the browser viewer
+// mixes with the same figure.
+constexpr int32_t EffectHeadroom = -1800; // -18 dB
+constexpr int32_t MixHeadroom(int32_t id) { return id == MenuClick ? 0 : EffectHeadroom; }
+
 // Builds the effect list's main buffers on the platform mixer (silently does
 // nothing without a sound device).
 void InitSoundEffects();

@@ -27,7 +27,8 @@ TEST_PACKAGES+=(postgresql chromium tidy)
 # (Debian 13's, also in Debian 12) so that both releases' layouts are checked.
 TEST_PACKAGES+=(clang-format clang-format-19)
 # The browser viewer (the game's engine in WebAssembly, web/) and its checks
-# under Node.js, which emscripten brings.
+# under Node.js, which emscripten brings; the viewer's music is compressed by
+# sox (above) to Ogg Vorbis (libsox-fmt-base, which sox brings).
 TEST_PACKAGES+=(emscripten)
 
 # ./play installs GAME_PACKAGES (what builds the game and its data), ./run-tests

@@ -54,12 +54,28 @@ add_custom_command(OUTPUT ${WEB_SOUNDS}/effect-0.wav
   COMMAND zephyrion-web-waves ${WEB_SOUNDS}
   DEPENDS zephyrion-web-waves)
 
+# The two music modules, one pass each as the game plays them, in Ogg Vorbis
+# (sox -R: the same file on every run).
+add_executable(zephyrion-web-music ${CMAKE_SOURCE_DIR}/web/MusicFiles.cpp)
+target_link_libraries(zephyrion-web-music PRIVATE zephyrion_platform_sdl)
+target_include_directories(zephyrion-web-music PRIVATE ${CMAKE_SOURCE_DIR})
+find_program(SOX sox REQUIRED)
+foreach(module 1 2)
+  add_custom_command(OUTPUT ${WEB_SOUNDS}/music-${module}.ogg
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${WEB_SOUNDS}
+    COMMAND zephyrion-web-music ${CMAKE_BINARY_DIR}/sound/${module}.xm ${CMAKE_BINARY_DIR}/web/music-${module}.wav
+    COMMAND ${SOX} -R ${CMAKE_BINARY_DIR}/web/music-${module}.wav -C 1 ${WEB_SOUNDS}/music-${module}.ogg
+    DEPENDS zephyrion-web-music ${CMAKE_BINARY_DIR}/sound/${module}.xm
+    COMMENT "Rendering music module ${module} for the browser viewer"
+    VERBATIM)
+endforeach()
+
 file(GLOB viewer_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/viewer/*)
 add_custom_command(
   OUTPUT ${VIEWER_DIR}/stamp
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/web/stage_viewer.py ${VIEWER_DIR} ${ZEPHYRION_RULES}
     ${CMAKE_BINARY_DIR}/Data/Data.pp ${WEB_ENGINE_DIR}/viewer ${CMAKE_SOURCE_DIR}/web/viewer ${WEB_SOUNDS}
-  DEPENDS ${WEB_SOUNDS}/effect-0.wav ${WEB_ENGINE_DIR}/viewer/zephyrion-engine.js ${WEB_ENGINE_DIR}/viewer/zephyrion-engine.wasm
+  DEPENDS ${WEB_SOUNDS}/effect-0.wav ${WEB_SOUNDS}/music-1.ogg ${WEB_SOUNDS}/music-2.ogg ${WEB_ENGINE_DIR}/viewer/zephyrion-engine.js ${WEB_ENGINE_DIR}/viewer/zephyrion-engine.wasm
     ${viewer_files} ${CMAKE_SOURCE_DIR}/web/stage_viewer.py zephyrion_assets
   COMMENT "Staging the browser viewer for rules ${ZEPHYRION_RULES}"
   VERBATIM)

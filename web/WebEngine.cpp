@@ -20,6 +20,7 @@
 #include "platform/web/GlyphText.h"
 #include "platform/web/WebPlatform.h"
 #include "replay/ReplayEngine.h"
+#include "services/DXSounds.h"
 #include "web/FrameHash.h"
 #include "web/RulesMaths.h"
 
@@ -31,8 +32,8 @@ namespace {
 constexpr int32_t ScreenWidth = 800, ScreenHeight = 600;
 
 // The sounds of the frames played since the page last asked: per effect,
-// the effect and the pan and volume it plays at (the mixer's units), and the
-// music's two changes.
+// the effect and the pan and volume it plays at (the mixer's units, with the
+// desktop mix's headroom), and the music's two changes.
 class TSoundLog : public IWorldOutput {
 public:
     std::vector<int32_t> Events; // kind, id, pan, volume
@@ -48,7 +49,7 @@ public:
     void Wave(int32_t id) override
     {
         if (On && id >= 0 && id < 16)
-            Push(1, id, Pan[id], Volume[id]);
+            Push(1, id, Pan[id], Clamp(int64_t(Volume[id]) + MixHeadroom(id), -10000, 0));
     }
     void StopMusic() override
     {

@@ -2,7 +2,8 @@
 """Stages the browser viewer of one rules version for the score server:
   stage_viewer.py OUT RULES PACK ENGINE_DIR VIEWER_SRC SOUNDS
 OUT gets the engine module (zephyrion-engine.js, .wasm), the page's scripts
-(VIEWER_SRC/*), the sound effects (SOUNDS/effect-N.wav), and play.pack: the asset pack with only what the play screens
+(VIEWER_SRC/*), the sound effects (SOUNDS/effect-N.wav) and
+music (SOUNDS/music-N.ogg), and play.pack: the asset pack with only what the play screens
 draw (every game sheet and the heads-up display's menu sheets; the other menu
 sheets, the menus' own pictures, become 1 x 1 stand-ins, which keeps the
 download small). Each file gets a gzip copy (FILE.gz, made the same on every

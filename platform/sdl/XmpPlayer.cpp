@@ -29,7 +29,9 @@ namespace {
 constexpr double MusicRms = 0.126;  // -18 dBFS
 constexpr double MusicPeak = 0.708; // -3 dBFS
 
-int LevelledVolume(const std::string& path)
+} // namespace
+
+int LevelledModuleVolume(const std::string& path)
 {
     static std::map<std::string, int> known;
     const auto it = known.find(path);
@@ -43,6 +45,8 @@ int LevelledVolume(const std::string& path)
     known[path] = volume;
     return volume;
 }
+
+namespace {
 
 class TXmpPlayer;
 TXmpPlayer* OpenPlayer = nullptr;
@@ -84,7 +88,7 @@ public:
             xmp_free_context(ctx);
             return 0;
         }
-        const int volume = LevelledVolume(path);
+        const int volume = LevelledModuleVolume(path);
         std::lock_guard<std::mutex> lock(Mutex);
         uintptr_t handle = NextHandle++;
         Songs[handle] = ctx;
@@ -236,6 +240,34 @@ bool MeasureModule(const std::string& path, int rate, double limitSeconds, TModu
         out.Peak = peak / 32768.0;
         out.Mean = sum / (2.0 * frames) / 32768.0;
         out.Rms = std::sqrt(squares / (2.0 * frames)) / 32768.0;
+    }
+    xmp_end_player(ctx);
+    xmp_release_module(ctx);
+    xmp_free_context(ctx);
+    return ok;
+}
+
+bool RenderModule(const std::string& path, int rate, double limitSeconds, std::vector<int16_t>& out)
+{
+    out.clear();
+    xmp_context ctx = xmp_create_context();
+    if (ctx == nullptr)
+        return false;
+    if (xmp_load_module(ctx, path.c_str()) != 0) {
+        xmp_free_context(ctx);
+        return false;
+    }
+    bool ok = xmp_start_player(ctx, rate, 0) == 0;
+    if (ok)
+        xmp_set_player(ctx, XMP_PLAYER_VOLUME, LevelledModuleVolume(path));
+    const size_t limit = static_cast<size_t>(limitSeconds * rate) * 2;
+    while (ok && out.size() < limit && xmp_play_frame(ctx) == 0) {
+        xmp_frame_info fi;
+        xmp_get_frame_info(ctx, &fi);
+        if (fi.loop_count > 0)
+            break;
+        auto* samples = static_cast<const int16_t*>(fi.buffer);
+        out.insert(out.end(), samples, samples + static_cast<size_t>(fi.buffer_size) / sizeof(int16_t));
     }
     xmp_end_player(ctx);
     xmp_release_module(ctx);

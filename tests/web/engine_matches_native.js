@@ -5,6 +5,9 @@
 //   node engine_matches_native.js maths ENGINE_JS NATIVE_REFERENCE
 //     every maths call of the rules on every input it can be given (web/RulesMaths.h)
 //     gives what the game keeps of it the same; the shots' angles bit for bit
+//   node engine_matches_native.js sounds ENGINE_JS NATIVE_REFERENCE RECORD...
+//     the effects the engine reports for the page enter the mix as on the
+//     desktop: the effects of play 18 dB under their own level (services/DXSounds.h)
 "use strict";
 const fs = require("fs");
 const os = require("os");
@@ -76,8 +79,38 @@ async function maths(M) {
   return bad;
 }
 
+async function sounds(M) {
+  const headroom = -1800, menuClick = 0;
+  let bad = 0, effects = 0;
+  for (const file of records) {
+    const bytes = fs.readFileSync(file);
+    const p = M._zv_alloc(bytes.length);
+    M.HEAPU8.set(bytes, p);
+    const opened = M._zv_open(p, bytes.length);
+    M._zv_free(p);
+    if (opened !== 0) { console.log(`DIFFERS: ${file} does not open`); bad++; continue; }
+    M._zv_sound(1);
+    while (M._zv_run(600, 0) > 0) {
+      const n = M._zv_sound_count(), q = M._zv_sound_events() >> 2;
+      const events = M.HEAP32.subarray(q, q + n);
+      for (let i = 0; i + 3 < n; i += 4) {
+        if (events[i] !== 1) continue;
+        effects++;
+        const [id, volume] = [events[i + 1], events[i + 3]];
+        const ok = volume >= -10000 && (id === menuClick ? volume <= 0 : volume <= headroom);
+        if (!ok && bad++ < 10) console.log(`DIFFERS: ${file}: effect ${id} at ${volume} (headroom ${headroom})`);
+      }
+      M._zv_sound_clear();
+    }
+    M._zv_sound(0);
+  }
+  console.log(`${effects} effects reported for the page`);
+  return effects === 0 ? 1 : bad;
+}
+
 require(path.resolve(enginePath))().then(async (M) => {
-  const bad = mode === "corpus" ? await corpus(M) : mode === "maths" ? await maths(M) : 1;
+  const modes = { corpus, maths, sounds };
+  const bad = modes[mode] ? await modes[mode](M) : 1;
   console.log(bad ? `FAILED: ${bad} differ` : "PASSED");
   process.exit(bad ? 1 : 0);
 }, (e) => { console.log(`FAILED: the engine did not start: ${e}`); process.exit(1); });

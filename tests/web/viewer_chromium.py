@@ -288,6 +288,46 @@ try:
             fail(f"the watch page's header lacks {want!r}: {header!r}")
     print(f"watch page: {header!r}; first frame {first_ms:.0f} ms after the navigation began")
 
+    # The music: each module's file is served and decodes to one pass of the
+    # module as rendered at build time; Space (play) starts the play module
+    # from the game's start.
+    music_frames = {}
+    for name, module in (("music-1.ogg", "1.xm"), ("music-2.ogg", "2.xm")):
+        want_frames = music_frames[module] = (os.path.getsize(os.path.join(BUILD, "web", name.replace(".ogg", ".wav"))) - 44) // 4
+        got = browser.js(f"""(async () => {{
+            const r = await fetch(document.getElementById('viewer').dataset.base + '{name}');
+            const bytes = await r.arrayBuffer();
+            const decoded = await new OfflineAudioContext(2, 1, 44100).decodeAudioData(bytes);
+            return {{status: r.status, type: r.headers.get('content-type'), cache: r.headers.get('cache-control'),
+                     length: decoded.length, channels: decoded.numberOfChannels}};
+        }})()""")
+        if (got["status"] != 200 or got["type"] != "audio/ogg" or "immutable" not in (got["cache"] or "")
+                or got["length"] != want_frames or got["channels"] != 2):
+            fail(f"{name} ({module}): {got}, want {want_frames} frames")
+        print(f"{name} ({module}): served as {got['type']}, decodes to {got['length']} frames "
+              f"({got['length'] / 44100:.1f} s), as rendered")
+    browser.key(" ", "Space", 32)
+    music = browser.until("the play module to start", "viewerState.music.kind && viewerState.music")
+    # At the game's time when the module was decoded (the game plays on meanwhile).
+    if (music["kind"] != "play" or music["frames"] != music_frames["2.xm"] or music["ms"] > 10000
+            or abs(music["offset"] - music["ms"] / 1000) > 0.001):
+        fail(f"play started the music {music}, not the play module at the game's time")
+    browser.key(" ", "Space", 32)
+    browser.until("the pause", "viewerState.where.playing === false")
+    # A jump moves the music to the game's time, modulo one pass of the module.
+    browser.js("viewerState.send({type: 'seek', frame: 100 * 64 + 2})")
+    moved = browser.until("the music to follow a seek", f"viewerState.music.starts > {music['starts']} && viewerState.music")
+    want_offset = (moved["ms"] / 1000) % (music_frames["2.xm"] / 44100)
+    if moved["kind"] != "play" or abs(moved["ms"] - 100000) > 100 or abs(moved["offset"] - want_offset) > 0.001:
+        fail(f"after a seek to 100 s the music is {moved}, want the play module at {want_offset:.2f} s")
+    # At the game's end, the menus' module from its beginning.
+    browser.js("viewerState.send({type: 'seek', frame: 1e9})")
+    ended = browser.until("the menus' module at the end", "viewerState.music.kind === 'menu' && viewerState.music")
+    if ended["frames"] != music_frames["1.xm"] or ended["offset"] != 0:
+        fail(f"at the game's end the music is {ended}, want the menus' module from its beginning")
+    print(f"music: play started the play module at {music['offset']:.2f} s; a seek to 100 s moved it to "
+          f"{moved['offset']:.2f} s; at the game's end the menus' module plays")
+
     if BENCH:
         # The budgets, measured: sizes sent, first frame, work per frame, seeks.
         stamp_dir = glob.glob(os.path.join(VIEWERS, "*", "stamp"))[0].rsplit("/", 1)[0]

@@ -114,7 +114,7 @@ function seek(frame) {
   M._zv_sound_clear();
   due = 0;
   show();
-  report();
+  report({ jumped: true }); // the page's music follows the jump
 }
 
 async function start(m) {

@@ -80,6 +80,8 @@
         pauseButton.title = m.playing ? "pause (Space)" : "play (Space)";
         speedLabel.textContent = ({ 0.25: "\u00bc", 0.5: "\u00bd" }[m.speed] || String(m.speed)) + "\u00d7";
         if (m.sounds) play(m.sounds);
+        if (m.jumped) musicMoved = true;
+        music(m);
         break;
       case "hash":
         state.hashes[m.id] = { hash: m.hash, frame: m.frame };
@@ -137,6 +139,43 @@
       fetch(root.dataset.base + name).then((r) => r.ok ? r.arrayBuffer() : Promise.reject())
         .then((b) => audio.decodeAudioData(b)).then((buffer) => { effects[id] = buffer; }).catch(() => {});
     });
+    // The music: one pass of each module, rendered at the level the game
+    // plays it; the play module during the game, the menus' after its end.
+    (root.dataset.music || "").split(",").forEach((name, i) => {
+      if (!name) return;
+      fetch(root.dataset.base + name).then((r) => r.ok ? r.arrayBuffer() : Promise.reject())
+        .then((b) => audio.decodeAudioData(b)).then((buffer) => {
+          tunes[i ? "menu" : "play"] = buffer;
+          if (state.where) music(state.where);
+        }).catch(() => {});
+    });
+    document.addEventListener("visibilitychange", () => {
+      if (document.hidden) audio.suspend(); else audio.resume();
+    });
+  }
+
+  // As in the game's own viewer, the music plays on at 1x whatever the
+  // game's speed, and while it is paused; it follows the game where the
+  // game jumps (a seek, a skip, a restart) and at its end. Each module
+  // starts over from its beginning when it has run through, as in the game,
+  // so after a jump the play module stands at the game's time since its
+  // start modulo one pass.
+  const tunes = {};
+  let musicMoved = false, tune = null;
+  state.music = { kind: "", offset: 0, starts: 0 };
+  function music(w) {
+    if (!audio) return;
+    const kind = w.ended || w.atEnd ? "menu" : "play";
+    if (!tunes[kind] || (kind === state.music.kind && !musicMoved)) return;
+    musicMoved = false;
+    if (tune) tune.stop();
+    const offset = kind === "play" ? (w.ms / 1000) % tunes.play.duration : 0;
+    tune = audio.createBufferSource();
+    tune.buffer = tunes[kind];
+    tune.loop = true;
+    tune.connect(audio.destination);
+    tune.start(0, offset);
+    state.music = { kind, offset, ms: w.ms, frames: tune.buffer.length, starts: state.music.starts + 1 };
   }
   function play(events) {
     if (!audio) return;
