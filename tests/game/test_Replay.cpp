@@ -286,8 +286,9 @@ protected:
         EXPECT_EQ(again.Status, replay::TReplayStatus::Ok) << again.Text << " at " << again.DivergedAt;
         EXPECT_EQ(again.End, again.Claimed);
         const std::string path = std::string(ZEPHYRION_SOURCE_DIR) + "/tests/record/corpus/" + name;
-        if (std::getenv("ZEPHYRION_REPLAY_RECORD"))
+        if (std::getenv("ZEPHYRION_REPLAY_RECORD")) {
             ASSERT_TRUE(record::SaveRecordFile(path, Record)) << path;
+        }
         std::vector<uint8_t> kept;
         ASSERT_TRUE(record::LoadRecordFile(path, kept)) << path;
         EXPECT_TRUE(kept == Record) << path << " is not this game's record: re-record the corpus with the replays";

@@ -42,12 +42,14 @@ TEST(CommandLine, ArgumentsGiveWhatWasAskedFor)
         SCOPED_TRACE(name);
         const TCommandLine line = ParseCommandLine(c.Args);
         EXPECT_EQ(line.Action, c.Action);
-        if (c.Action == A::Watch)
+        if (c.Action == A::Watch) {
             EXPECT_EQ(line.RecordToWatch, c.Record);
-        if (c.Error.empty())
+        }
+        if (c.Error.empty()) {
             EXPECT_EQ(line.Error, "");
-        else
+        } else {
             EXPECT_NE(line.Error.find(c.Error), std::string::npos) << line.Error;
+        }
     }
 }
 
