@@ -34,7 +34,7 @@
 #include "services/DXSounds.h"
 #include "services/Options.h"
 
-#include "Pilot.h"
+#include "TwoHourGame.h"
 
 namespace {
 
@@ -52,24 +52,7 @@ std::vector<uint8_t> TwoHourRecord()
     InitSoundEffects();
     ConfigFileName = "/nonexistent-folder/Config.cfg"; // the record stays in memory
     record::GameRecorder.Install(Platform);
-    platform.Clock.SetTicks(64 * 30);
-    RandSeed = 20261212;
-    GameState = StatePlaying;
-    CurrentGame = NewRecordedGame();
-    // The game-over display lasts 2 s (128 frames): the last ones are left for it.
-    const uint32_t leaveAt = record::MaxFrames - 400;
-    uint32_t dice = 7;
-    for (uint32_t f = 1; GameState == StatePlaying; ++f) {
-        dice = dice * 1103515245u + 12345u;
-        platform.Clock.SetTicks(platform.Clock.TickIndex + ((dice >> 16) % 50 == 0 ? 2 : 1));
-        if (f < leaveAt && CurrentGame->Phase == PhaseGameOver)
-            CurrentGame->Phase = PhasePlay; // back into play, as after "Exit game?" - "No"
-        if (f >= leaveAt && CurrentGame->Phase == PhasePlay)
-            CurrentGame->Phase = PhaseGameOver; // the pilot leaves through "Exit game?"
-        bench::PilotKeys(*CurrentGame, static_cast<int>(f));
-        RunRecordedFrame(nullptr);
-    }
-    std::vector<uint8_t> bytes = record::GameRecorder.LastRecord();
+    std::vector<uint8_t> bytes = bench::PlayTwoHourGame(platform);
     record::GameRecorder.Uninstall();
     delete CurrentGame;
     CurrentGame = nullptr;

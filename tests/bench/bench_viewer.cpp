@@ -30,39 +30,13 @@
 #include "services/DXSounds.h"
 #include "services/Options.h"
 
-#include "Pilot.h"
+#include "TwoHourGame.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
-
-// A two-hour game (the longest a record may be), made as bench_replay_engine
-// makes it: the benchmarks' pilot plays through the shell's hooks on the
-// fake clock; whenever its last ship is lost the game is put back into play
-// (a phase event, as the quit dialog's answer is), and near the end it leaves
-// through the quit dialog.
-std::vector<uint8_t> TwoHourGame(FakePlatform& platform)
-{
-    platform.Clock.SetTicks(64 * 30);
-    RandSeed = 20261212;
-    GameState = StatePlaying;
-    CurrentGame = NewRecordedGame();
-    const uint32_t leaveAt = record::MaxFrames - 400; // room for the game-over display
-    uint32_t dice = 7;
-    for (uint32_t f = 1; GameState == StatePlaying; ++f) {
-        dice = dice * 1103515245u + 12345u;
-        platform.Clock.SetTicks(platform.Clock.TickIndex + ((dice >> 16) % 50 == 0 ? 2 : 1));
-        if (f < leaveAt && CurrentGame->Phase == PhaseGameOver)
-            CurrentGame->Phase = PhasePlay;
-        if (f >= leaveAt && CurrentGame->Phase == PhasePlay)
-            CurrentGame->Phase = PhaseGameOver;
-        bench::PilotKeys(*CurrentGame, static_cast<int>(f));
-        RunRecordedFrame(nullptr);
-    }
-    return record::GameRecorder.LastRecord();
-}
 
 } // namespace
 
@@ -82,7 +56,7 @@ int main(int argc, char** argv)
         std::ifstream in(argv[1], std::ios::binary);
         bytes.assign(std::istreambuf_iterator<char>(in), {});
     } else {
-        bytes = TwoHourGame(platform);
+        bytes = bench::PlayTwoHourGame(platform);
         if (write)
             std::ofstream(argv[2], std::ios::binary)
                 .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
