@@ -8,156 +8,31 @@ the game's face and title art loaded. Every page's HTML is checked by tidy.
 Screenshots (phone and desktop width) are kept in BUILD/server-artifacts.
   world_page_chromium.py BUILD_DIR
 Exits 77 (skipped, with the reason) when Chromium or tidy is not installed."""
-import base64
 import datetime
 import http.client
 import json
 import os
-import select
 import shutil
 import sqlite3
 import subprocess
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "realrun"))
 import scoreclient as sc  # noqa: E402
+from devtools import FITS, Browser, fail, find_chromium  # noqa: E402
 
 BUILD = os.path.abspath(sys.argv[1])
 SERVER = os.path.join(BUILD, "server", "zephyrion-scores")
 ARTIFACTS = os.path.join(BUILD, "server-artifacts")
 
 
-def fail(why):
-    print(f"FAILED: {why}")
-    sys.exit(1)
-
-
-CHROMIUM = shutil.which("chromium") or shutil.which("chromium-browser")
-if not CHROMIUM:
-    print("SKIPPED: no Chromium (Debian package chromium) to load the world page in")
-    sys.exit(77)
+CHROMIUM = find_chromium("to load the world page in")
 TIDY = shutil.which("tidy")
 if not TIDY:
     print("SKIPPED: no tidy (Debian package tidy) to check the world page's HTML")
     sys.exit(77)
-
-
-class Browser:
-    """Headless Chromium over --remote-debugging-pipe: commands go in on its
-    fd 3, answers and events come out on its fd 4, each a JSON text ended by
-    a zero byte. One page, attached as a flat session."""
-
-    def __init__(self):
-        self.profile = tempfile.mkdtemp(prefix="zephyrion-chromium-")
-        to_r, to_w = os.pipe()
-        from_r, from_w = os.pipe()
-
-        def fds():
-            a, b = os.dup(to_r), os.dup(from_w)  # out of the way of 3 and 4 first
-            os.dup2(a, 3)
-            os.dup2(b, 4)
-        self.log_path = os.path.join(self.profile, "chromium.log")
-        self.log = open(self.log_path, "w")
-        self.process = subprocess.Popen(
-            [CHROMIUM, "--headless", "--no-sandbox", "--disable-gpu", "--no-first-run", "--remote-debugging-pipe",
-             "--disable-background-networking", "--disable-component-update", "--disable-sync",
-             "--disable-extensions", "--no-proxy-server", "--hide-scrollbars", f"--user-data-dir={self.profile}",
-             "about:blank"],
-            preexec_fn=fds, close_fds=False, stdin=subprocess.DEVNULL, stdout=self.log, stderr=subprocess.STDOUT)
-        os.close(to_r)
-        os.close(from_w)
-        self.out, self.inp = to_w, from_r
-        self.buffer, self.events, self.next_id = b"", [], 0
-        self.session = None
-        page = next(t for t in self.call("Target.getTargets")["targetInfos"] if t["type"] == "page")
-        self.session = self.call("Target.attachToTarget", targetId=page["targetId"], flatten=True)["sessionId"]
-        self.call("Page.enable")
-
-    def _send(self, method, params):
-        self.next_id += 1
-        message = {"id": self.next_id, "method": method, "params": params}
-        if self.session and not method.startswith(("Target.", "Browser.")):
-            message["sessionId"] = self.session
-        os.write(self.out, json.dumps(message).encode() + b"\0")
-        return self.next_id
-
-    def _read(self, deadline):
-        while b"\0" not in self.buffer:
-            left = deadline - time.monotonic()
-            if left <= 0 or not select.select([self.inp], [], [], left)[0]:
-                fail("Chromium did not answer within the time limit" + self.said())
-            chunk = os.read(self.inp, 1 << 20)
-            if not chunk:
-                fail("Chromium ended" + self.said())
-            self.buffer += chunk
-        text, self.buffer = self.buffer.split(b"\0", 1)
-        return json.loads(text)
-
-    def said(self):
-        with open(self.log_path, errors="replace") as f:
-            return ":\n" + f.read()[-1500:]
-
-    def call(self, method, **params):
-        wanted = self._send(method, params)
-        deadline = time.monotonic() + 120
-        while True:
-            m = self._read(deadline)
-            if m.get("id") == wanted:
-                if "error" in m:
-                    fail(f"{method}: {m['error']}")
-                return m.get("result", {})
-            if "method" in m:
-                self.events.append(m["method"])
-
-    def wait_load(self):
-        deadline = time.monotonic() + 120
-        while "Page.loadEventFired" not in self.events:
-            m = self._read(deadline)
-            if "method" in m:
-                self.events.append(m["method"])
-
-    def js(self, expression):
-        r = self.call("Runtime.evaluate", expression=expression, returnByValue=True, awaitPromise=True)
-        if "exceptionDetails" in r:
-            fail(f"in the page: {expression[:80]}...: {r['exceptionDetails']}")
-        return r["result"].get("value")
-
-    def go(self, url):
-        self.events.clear()
-        self.call("Page.navigate", url=url)
-        self.wait_load()
-
-    def act(self, expression):
-        """Runs an action that leaves the page (a click, a form sent) and waits for the next page."""
-        self.events.clear()
-        self.js(expression)
-        self.wait_load()
-        return self.js("location.href")
-
-    def size(self, width, height, mobile):
-        self.call("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=1,
-                  mobile=mobile)
-
-    def screenshot(self, name):
-        os.makedirs(ARTIFACTS, exist_ok=True)
-        path = os.path.join(ARTIFACTS, name)
-        with open(path, "wb") as f:
-            f.write(base64.b64decode(self.call("Page.captureScreenshot", format="png")["data"]))
-        print(f"screenshot: {path}")
-
-    def close(self):
-        try:
-            self._send("Browser.close", {})
-            self.process.wait(30)
-        except Exception:
-            self.process.kill()
-            self.process.wait()
-        os.close(self.out)
-        os.close(self.inp)
-        self.log.close()
-        shutil.rmtree(self.profile, ignore_errors=True)
 
 
 # The table as the browser has it: each row's cells, its class, its date.
@@ -203,11 +78,6 @@ def prove_in_table(db, proofs):
                   (record, stage, frames, name))
     c.commit()
     c.close()
-
-
-# Does the page fit the window's width (nothing wider, no sideways scrolling)?
-FITS = """({width: innerWidth, scroll: document.documentElement.scrollWidth,
-    widest: Math.max(...[...document.querySelectorAll('body *')].map(e => e.getBoundingClientRect().right))})"""
 
 
 # The cells that must not break: numbers, lengths, dates, record links and
@@ -285,7 +155,7 @@ try:
                        (path + "&player=P002", "an unproved player's page")):
         check_html(port, view, step)
 
-    browser = Browser()
+    browser = Browser(chromium=CHROMIUM)
     browser.size(1024, 900, False)
 
     # The first page: the best 100, best first, each with its date.
@@ -375,7 +245,7 @@ try:
     if look["background"] != "rgb(0, 0, 0)" or not (rgb[1] > 2 * max(rgb[0], rgb[2], 20)) or not look["face"] \
             or not look["title"]:
         fail(f"the page does not have the game's look: {look}")
-    browser.screenshot("world-page-desktop.png")
+    browser.screenshot(ARTIFACTS, "world-page-desktop.png")
 
     # On a phone: the page is laid out for the screen's width (no sideways
     # scrolling, text at a readable size), and every row's date is on screen.
@@ -391,7 +261,7 @@ try:
     if phone["width"] != 390 or phone["scroll"] > 390 or phone["text"] < 12 or not phone["dates"] \
             or not phone["form"]:
         fail(f"the page does not fit a phone: {phone}")
-    browser.screenshot("world-page-phone.png")
+    browser.screenshot(ARTIFACTS, "world-page-phone.png")
 
     # The proved results, the page's default, at a desktop's width: each row
     # with its stage and length, a link to its record; only the countries of
@@ -411,7 +281,7 @@ try:
     if sorted(offered) != sorted(["", "Deutschland", "Norway", long_country.decode()]):
         fail(f"the country list offers other countries than those of proved results: {offered}")
     check_fits(browser, "the proved results at 1280 px")
-    browser.screenshot("world-page-proved-desktop.png")
+    browser.screenshot(ARTIFACTS, "world-page-proved-desktop.png")
 
     # Each proved result's record downloads as itself (and is watched in the
     # page: tests/web/viewer_chromium.py).
@@ -451,7 +321,7 @@ try:
             history[0][:4] != ["2", "97,040", "12", "1:02:05"]:
         fail(f"the player's page does not show the best game and history: {best!r} {history}")
     check_fits(browser, "a player's page at 1280 px")
-    browser.screenshot("player-page-desktop.png")
+    browser.screenshot(ARTIFACTS, "player-page-desktop.png")
     player_page = browser.js("location.href")
 
     # At a phone's width: every column of every row on the screen, nothing wider.
@@ -466,7 +336,7 @@ try:
         if not cells:
             fail(f"{step} at 390 px: a column is off the screen or hidden")
         if shot:
-            browser.screenshot(shot)
+            browser.screenshot(ARTIFACTS, shot)
     browser.size(1280, 900, False)
     browser.go(table + "&page=3")
     check_fits(browser, "the long country unproved at 1280 px")

@@ -11,11 +11,9 @@ Screenshots go to BUILD/web-artifacts (look at them).
   viewer_chromium.py BUILD_DIR            the checks
   viewer_chromium.py BUILD_DIR --bench    the budgets' figures, printed
 Exits 77 (skipped, with the reason) without Chromium or the built viewer."""
-import base64
 import glob
 import json
 import os
-import select
 import shutil
 import sqlite3
 import struct
@@ -28,7 +26,9 @@ import zlib
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.abspath(os.path.join(HERE, "..", ".."))
 sys.path.insert(0, os.path.join(HERE, "..", "server"))
+sys.path.insert(0, os.path.join(HERE, "..", "realrun"))
 import scoreclient as sc  # noqa: E402
+from devtools import FITS, Browser, fail, find_chromium  # noqa: E402
 
 BUILD = os.path.abspath(sys.argv[1])
 BENCH = "--bench" in sys.argv
@@ -40,149 +40,12 @@ ARTIFACTS = os.path.join(BUILD, "web-artifacts")
 CORPUS = os.path.join(SOURCE, "tests", "record", "corpus")
 
 
-def fail(why):
-    print(f"FAILED: {why}")
-    sys.exit(1)
-
-
-CHROMIUM = shutil.which("chromium") or shutil.which("chromium-browser")
-if not CHROMIUM:
-    print("SKIPPED: no Chromium (Debian package chromium)")
-    sys.exit(77)
+CHROMIUM = find_chromium("to run the viewer in")
 if not glob.glob(os.path.join(VIEWERS, "*", "stamp")):
     print("SKIPPED: the browser viewer is not built (emscripten is not installed)")
     sys.exit(77)
 
 
-class Browser:
-    """Headless Chromium over --remote-debugging-pipe (as tests/server/world_page_chromium.py drives it)."""
-
-    def __init__(self):
-        self.profile = tempfile.mkdtemp(prefix="zephyrion-viewer-")
-        to_r, to_w = os.pipe()
-        from_r, from_w = os.pipe()
-
-        def fds():
-            a, b = os.dup(to_r), os.dup(from_w)
-            os.dup2(a, 3)
-            os.dup2(b, 4)
-        self.log = open(os.path.join(self.profile, "chromium.log"), "w")
-        self.process = subprocess.Popen(
-            [CHROMIUM, "--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
-             "--remote-debugging-pipe", "--disable-background-networking", "--disable-component-update",
-             "--disable-sync", "--disable-extensions", "--no-proxy-server", "--hide-scrollbars",
-             "--autoplay-policy=no-user-gesture-required", f"--user-data-dir={self.profile}", "about:blank"],
-            preexec_fn=fds, close_fds=False, stdin=subprocess.DEVNULL, stdout=self.log, stderr=subprocess.STDOUT)
-        os.close(to_r)
-        os.close(from_w)
-        self.out, self.inp = to_w, from_r
-        self.buffer, self.events, self.next_id = b"", [], 0
-        self.session = None
-        page = next(t for t in self.call("Target.getTargets")["targetInfos"] if t["type"] == "page")
-        self.session = self.call("Target.attachToTarget", targetId=page["targetId"], flatten=True)["sessionId"]
-        self.call("Page.enable")
-
-    def _send(self, method, params):
-        self.next_id += 1
-        message = {"id": self.next_id, "method": method, "params": params}
-        if self.session and not method.startswith(("Target.", "Browser.")):
-            message["sessionId"] = self.session
-        os.write(self.out, json.dumps(message).encode() + b"\0")
-        return self.next_id
-
-    def _read(self, deadline):
-        while b"\0" not in self.buffer:
-            left = deadline - time.monotonic()
-            if left <= 0 or not select.select([self.inp], [], [], left)[0]:
-                fail("Chromium stopped answering")
-            chunk = os.read(self.inp, 1 << 20)
-            if not chunk:
-                fail("Chromium ended")
-            self.buffer += chunk
-        message, self.buffer = self.buffer.split(b"\0", 1)
-        return json.loads(message)
-
-    def call(self, method, **params):
-        wanted = self._send(method, params)
-        deadline = time.monotonic() + 120
-        while True:
-            m = self._read(deadline)
-            if m.get("id") == wanted:
-                if "error" in m:
-                    fail(f"{method}: {m['error']}")
-                return m.get("result", {})
-            if "method" in m:
-                self.events.append(m["method"])
-
-    def wait_load(self):
-        deadline = time.monotonic() + 120
-        while "Page.loadEventFired" not in self.events:
-            m = self._read(deadline)
-            if "method" in m:
-                self.events.append(m["method"])
-
-    def js(self, expression):
-        r = self.call("Runtime.evaluate", expression=expression, returnByValue=True, awaitPromise=True)
-        if "exceptionDetails" in r:
-            fail(f"in the page: {expression[:80]}...: {r['exceptionDetails']}")
-        return r["result"].get("value")
-
-    def go(self, url):
-        self.events.clear()
-        self.call("Page.navigate", url=url)
-        self.wait_load()
-
-    def act(self, expression):
-        self.events.clear()
-        self.js(expression)
-        self.wait_load()
-        return self.js("location.href")
-
-    def until(self, what, expression, timeout=60):
-        """Polls the page until the expression is truthy; returns its value."""
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            value = self.js(expression)
-            if value:
-                return value
-            time.sleep(0.05)
-        fail(f"waited in vain for {what}: {expression} (state: {self.js('JSON.stringify(window.viewerState && {ready: viewerState.ready, message: viewerState.message, where: viewerState.where && viewerState.where.frame})')})")
-
-    def key(self, key, code, keycode):
-        for kind in ("keyDown", "keyUp"):
-            self.call("Input.dispatchKeyEvent", type=kind, key=key, code=code, windowsVirtualKeyCode=keycode,
-                      text=key if kind == "keyDown" and len(key) == 1 else "")
-
-    def click(self, x, y):
-        for kind in ("mousePressed", "mouseReleased"):
-            self.call("Input.dispatchMouseEvent", type=kind, x=x, y=y, button="left", clickCount=1)
-
-    def size(self, width, height, mobile):
-        self.call("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=1,
-                  mobile=mobile)
-
-    def screenshot(self, name):
-        os.makedirs(ARTIFACTS, exist_ok=True)
-        path = os.path.join(ARTIFACTS, name)
-        with open(path, "wb") as f:
-            f.write(base64.b64decode(self.call("Page.captureScreenshot", format="png")["data"]))
-        print(f"screenshot: {path}")
-
-    def close(self):
-        try:
-            self._send("Browser.close", {})
-            self.process.wait(30)
-        except Exception:
-            self.process.kill()
-            self.process.wait()
-        os.close(self.out)
-        os.close(self.inp)
-        self.log.close()
-        shutil.rmtree(self.profile, ignore_errors=True)
-
-
-FITS = """({width: innerWidth, scroll: document.documentElement.scrollWidth,
-    widest: Math.max(...[...document.querySelectorAll('body *')].map(e => e.getBoundingClientRect().right))})"""
 WHERE = "viewerState.where && viewerState.where.frame"
 
 
@@ -261,7 +124,9 @@ try:
     server, port = sc.start_server(SERVER, db, "--version-rate", "0", "--submit-rate", "0", "--page-rate", "0",
                                    "--viewers", VIEWERS, log=os.path.join(folder, "server.log"))
     root = f"http://127.0.0.1:{port}"
-    browser = Browser()
+    browser = Browser(["--autoplay-policy=no-user-gesture-required"],
+                      state="window.viewerState && {ready: viewerState.ready, message: viewerState.message, "
+                            "where: viewerState.where && viewerState.where.frame}", chromium=CHROMIUM)
     browser.size(1280, 800, False)
 
     # The world page: Watch on every proved row, on no other.
@@ -275,7 +140,7 @@ try:
         if (row["watch"] is not None) != (record is not None):
             fail(f"{name}'s row {'lacks' if record else 'has'} Watch: {row}")
     print("world page: Watch on the 5 proved rows, not on the unproved one")
-    browser.screenshot("world-page-1280.png")
+    browser.screenshot(ARTIFACTS, "world-page-1280.png")
 
     # Watch the scripted game from its row, paused at its first frame.
     watch = next(r["watch"] for r in rows if "SCRIPTED" in r["text"])
@@ -364,10 +229,10 @@ try:
         land(browser, "a seek", frame)
         got = canvas_hash(browser, f"f{frame}")
         if got["frame"] != frame or got["hash"] != want[frame]:
-            browser.screenshot(f"differs-{frame}.png")
+            browser.screenshot(ARTIFACTS, f"differs-{frame}.png")
             fail(f"frame {frame}: canvas {got}, native {want[frame]}")
     print(f"frames {checkpoints}: the canvas hashes as the native engine's frames")
-    browser.screenshot("viewer-1280.png")
+    browser.screenshot(ARTIFACTS, "viewer-1280.png")
 
     # The controls land where asked (the game paused).
     browser.js("viewerState.send({type: 'seek', frame: 3000})")
@@ -423,7 +288,7 @@ try:
     print(f"390 px: fits ({fit}), the picture {canvas_width:.0f} px wide")
     browser.js("viewerState.send({type: 'seek', frame: 5000})")
     land(browser, "a seek at 390 px", 5000)
-    browser.screenshot("viewer-390.png")
+    browser.screenshot(ARTIFACTS, "viewer-390.png")
     browser.size(1280, 800, False)
 
     # Records that cannot be watched, and a viewer that cannot load.
@@ -434,7 +299,7 @@ try:
     message = browser.js("document.body.textContent")
     if "damaged" not in message or browser.js("!!document.querySelector('canvas')"):
         fail(f"a cut record: {message!r}")
-    browser.screenshot("viewer-cut-record.png")
+    browser.screenshot(ARTIFACTS, "viewer-cut-record.png")
     other = next(r["watch"] for r in rows if "OTHER" in r["text"])
     browser.act(f"location.href = {json.dumps(other)}")
     text = browser.js("document.body.textContent")
@@ -464,7 +329,7 @@ try:
         if want_text not in message:
             fail(f"without a good {damage}: {message!r}")
         print(f"{damage} missing or damaged: {message!r}")
-    browser.screenshot("viewer-damaged-engine.png")
+    browser.screenshot(ARTIFACTS, "viewer-damaged-engine.png")
     print("PASSED")
 finally:
     if browser:
