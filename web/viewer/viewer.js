@@ -128,30 +128,16 @@
     actions[key]();
   });
 
-  // The game's sounds: the effects the worker reports, panned and as loud as
-  // in the game (the mixer's hundredths of a decibel), once the page may play.
-  let audio = null;
-  const effects = [];
+  // The game's sounds (sound.js): the effects the worker reports, panned
+  // and as loud as in the game, once the page may play.
+  const sound = window.ZephyrionSound ? ZephyrionSound(root.dataset.base, (root.dataset.sounds || "").split(",")) : null;
+  // The music: one pass of each module, rendered at the level the game
+  // plays it; the play module during the game, the menus' after its end.
+  const [playTune, menuTune] = (root.dataset.music || "").split(",");
   function unlockSound() {
-    if (audio || !window.AudioContext || !root.dataset.sounds) return;
-    audio = new AudioContext();
-    root.dataset.sounds.split(",").forEach((name, id) => {
-      fetch(root.dataset.base + name).then((r) => r.ok ? r.arrayBuffer() : Promise.reject())
-        .then((b) => audio.decodeAudioData(b)).then((buffer) => { effects[id] = buffer; }).catch(() => {});
-    });
-    // The music: one pass of each module, rendered at the level the game
-    // plays it; the play module during the game, the menus' after its end.
-    (root.dataset.music || "").split(",").forEach((name, i) => {
-      if (!name) return;
-      fetch(root.dataset.base + name).then((r) => r.ok ? r.arrayBuffer() : Promise.reject())
-        .then((b) => audio.decodeAudioData(b)).then((buffer) => {
-          tunes[i ? "menu" : "play"] = buffer;
-          if (state.where) music(state.where);
-        }).catch(() => {});
-    });
-    document.addEventListener("visibilitychange", () => {
-      if (document.hidden) audio.suspend(); else audio.resume();
-    });
+    if (!sound || !root.dataset.sounds || !sound.unlock()) return;
+    for (const name of [playTune, menuTune])
+      if (name) sound.load(name).then(() => { if (state.where) music(state.where); }, () => {});
   }
 
   // As in the game's own viewer, the music plays on at 1x whatever the
@@ -160,36 +146,22 @@
   // starts over from its beginning when it has run through, as in the game,
   // so after a jump the play module stands at the game's time since its
   // start modulo one pass.
-  const tunes = {};
-  let musicMoved = false, tune = null;
+  let musicMoved = false;
   state.music = { kind: "", offset: 0, starts: 0 };
   function music(w) {
-    if (!audio) return;
+    if (!sound || !sound.started) return;
     const kind = w.ended || w.atEnd ? "menu" : "play";
-    if (!tunes[kind] || (kind === state.music.kind && !musicMoved)) return;
+    const buffer = sound.loaded(kind === "play" ? playTune : menuTune);
+    if (!buffer || (kind === state.music.kind && !musicMoved)) return;
     musicMoved = false;
-    if (tune) tune.stop();
-    const offset = kind === "play" ? (w.ms / 1000) % tunes.play.duration : 0;
-    tune = audio.createBufferSource();
-    tune.buffer = tunes[kind];
-    tune.loop = true;
-    tune.connect(audio.destination);
-    tune.start(0, offset);
-    state.music = { kind, offset, ms: w.ms, frames: tune.buffer.length, starts: state.music.starts + 1 };
+    const offset = kind === "play" ? (w.ms / 1000) % buffer.duration : 0;
+    sound.loop(kind === "play" ? playTune : menuTune, offset);
+    state.music = { kind, offset, ms: w.ms, frames: buffer.length, starts: state.music.starts + 1 };
   }
   function play(events) {
-    if (!audio) return;
-    for (let i = 0; i + 3 < events.length; i += 4) {
-      if (events[i] !== 1 || !effects[events[i + 1]]) continue;
-      const source = audio.createBufferSource();
-      source.buffer = effects[events[i + 1]];
-      const gain = audio.createGain();
-      gain.gain.value = Math.pow(10, events[i + 3] / 2000);
-      const pan = audio.createStereoPanner();
-      pan.pan.value = events[i + 2] / 10000;
-      source.connect(gain).connect(pan).connect(audio.destination);
-      source.start();
-    }
+    if (!sound) return;
+    for (let i = 0; i + 3 < events.length; i += 4)
+      if (events[i] === 1) sound.effect(events[i + 1], events[i + 2], events[i + 3]);
   }
 
   // For the checks and the benchmark (tests/web/viewer_chromium.py).
