@@ -18,6 +18,7 @@
 #include <stdexcept>
 
 #include "Assets.h"
+#include "game/Rules.h"
 #include "record/GameRecord.h"
 #include "ScoreCodec.h"
 #include "Sessions.h"
@@ -78,6 +79,13 @@ const char* const ViewerPolicy = "default-src 'none'; script-src 'self'; worker-
                                  "img-src 'self'; font-src 'self'; style-src 'unsafe-inline'; form-action 'self'; "
                                  "base-uri 'none'; frame-ancestors 'none'";
 
+// The game's page runs the game's scripts and takes its style sheet, from
+// this server only; its worker fetches the game's files and sends the game's
+// requests to this server.
+const char* const GamePolicy = "default-src 'none'; script-src 'self'; worker-src 'self'; connect-src 'self'; "
+                               "img-src 'self'; font-src 'self'; style-src 'self'; form-action 'self'; "
+                               "base-uri 'none'; frame-ancestors 'none'";
+
 MHD_Result Handle(void* self, MHD_Connection* c, const char* url, const char* method, const char* version,
                   const char* upload, size_t* uploadSize, void** state);
 
@@ -108,7 +116,10 @@ MHD_Result Queue(MHD_Connection* c, const TScoreServer::TAnswer& a)
         MHD_add_response_header(r, "Vary", "Accept-Encoding");
     }
     if (a.Html) {
-        MHD_add_response_header(r, "Content-Security-Policy", a.Viewer ? ViewerPolicy : PagePolicy);
+        MHD_add_response_header(r, "Content-Security-Policy",
+                                a.Game     ? GamePolicy
+                                : a.Viewer ? ViewerPolicy
+                                           : PagePolicy);
         MHD_add_response_header(r, "Referrer-Policy", "no-referrer");
     }
     if (!a.Cookie.empty())
@@ -694,9 +705,19 @@ TScoreServer::TAnswer TScoreServer::Answer(const TRequest& request)
         a.Viewer = true;
         return a;
     }
+    if (request.Path == PlayPath) {
+        const TWatchAnswer page = RenderPlayPage(*ViewerFiles, GameRulesVersion);
+        TAnswer a;
+        a.Status = page.Status;
+        a.Body = page.Body;
+        a.Type = "text/html; charset=utf-8";
+        a.Html = true;
+        a.Game = true;
+        return a;
+    }
     if (request.Path == "/") {
         TAnswer a;
-        a.Body = RenderHomePage();
+        a.Body = RenderHomePage(ViewerFiles->HasGame(GameRulesVersion));
         a.Type = "text/html; charset=utf-8";
         a.Html = true;
         return a;
@@ -803,7 +824,8 @@ TScoreServer::TAnswer TScoreServer::WorldTable(const TRequest& request, bool jso
     if (Has(request, "player") && !Utf8ToCp1252(Value(request, "player"), player))
         player = "\x01" + Value(request, "player");
     view.Player = Has(request, "player") ? std::optional<std::string>(player) : std::nullopt;
-    const TTableData data = LoadTable(*Table, view, request.Now ? request.Now : Now());
+    TTableData data = LoadTable(*Table, view, request.Now ? request.Now : Now());
+    data.Playable = ViewerFiles->HasGame(GameRulesVersion);
     TAnswer a;
     if (json) {
         a.Body = RenderTableJson(data);

@@ -110,6 +110,7 @@ public:
         std::string Encoding;   // Content-Encoding, when not empty
         bool Immutable = false; // a file whose address changes with its contents
         bool Viewer = false;    // the watch page: its scripts may run
+        bool Game = false;      // the game's page: its scripts and its style sheet
     };
     // One request, without the network (the handler and the tests).
     struct TRequest {

@@ -141,6 +141,18 @@ std::string TViewers::HashOf(uint32_t rules)
     return SafeName(hash) ? hash : "";
 }
 
+bool TViewers::HasGame(uint32_t rules)
+{
+    if (HashOf(rules).empty())
+        return false;
+    const std::string folder = Folder + "/" + std::to_string(rules) + "/";
+    std::string bytes;
+    for (const char* name : {"game-worker.js", "play.js", "play.css", "game.pack"})
+        if (!Read(folder + name, bytes) || bytes.empty())
+            return false;
+    return true;
+}
+
 std::optional<TStaticFile> TViewers::File(const std::string& path, bool gzip)
 {
     // RULES/HASH/FILE
@@ -230,7 +242,41 @@ TWatchAnswer RenderWatchPage(IScoreStore& store, TViewers& viewers, const std::s
             "<span id=\"clock\">0:00</span><span id=\"status\"></span>"
             "<input id=\"timeline\" type=\"range\" min=\"2\" max=\"2\" value=\"2\" aria-label=\"where in the game\">"
             "</div></main><script src=\"" +
-            Html(base) + "viewer.js\"></script>");
+            Html(base) + "sound.js\"></script><script src=\"" + Html(base) + "viewer.js\"></script>");
+    return a;
+}
+
+TWatchAnswer RenderPlayPage(TViewers& viewers, uint32_t rules)
+{
+    TWatchAnswer a;
+    if (!viewers.HasGame(rules)) {
+        a.Status = 404;
+        a.Body = RenderPlainPage("Play", "<p id=\"message\">The game cannot be played in the browser on this server: "
+                                         "its browser build is not installed here. The world table is still here, "
+                                         "and the desktop game plays as always.</p>"
+                                         "<p><a href=\"/cgi/version.pl?prg=Zephyrion&amp;show&amp;type=0\">World "
+                                         "high scores</a></p>");
+        return a;
+    }
+    const std::string base = Html(std::string(ViewerPath) + std::to_string(rules) + "/" + viewers.HashOf(rules) + "/");
+    // The page's parts; play.js wires them to the game's worker.
+    a.Body = "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
+             "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
+             "<title>Zephyrion</title><link rel=\"stylesheet\" href=\"" +
+             base + "play.css\"></head><body><main id=\"game\" data-base=\"" + base +
+             "\"><header id=\"bar\"><a id=\"home\" href=\"/cgi/version.pl?prg=Zephyrion&amp;show&amp;type=0\" "
+             "title=\"the world table\">Zephyrion</a><span id=\"progress\" role=\"status\">Loading the "
+             "game&hellip;</span><span id=\"tools\"><button id=\"fullscreen\" type=\"button\" title=\"full screen "
+             "(Alt+Enter)\">Full screen</button><button id=\"download\" type=\"button\" title=\"save the game's "
+             "settings and table from this browser\">Download Config.cfg</button><label id=\"load\" "
+             "title=\"use settings and a table saved by the desktop game or another browser\">Load Config.cfg"
+             "<input id=\"load-file\" type=\"file\" accept=\".cfg\"></label></span></header>"
+             "<div id=\"stage\"><canvas id=\"screen\" width=\"800\" height=\"600\" tabindex=\"0\">"
+             "</canvas><div id=\"cover\" hidden><p>Paused. Click or press a key to go back.</p></div>"
+             "<div id=\"message\" role=\"alert\" hidden><p id=\"message-text\"></p><p id=\"message-actions\">"
+             "</p></div></div><div id=\"notes\" role=\"status\"></div></main>"
+             "<noscript><p>The game needs JavaScript.</p></noscript><script src=\"" +
+             base + "sound.js\"></script><script src=\"" + base + "play.js\"></script></body></html>\n";
     return a;
 }
 

@@ -20,6 +20,9 @@ namespace scores {
 
 constexpr const char* WatchPath = "/watch/";
 constexpr const char* ViewerPath = "/viewer/";
+// The whole game in the browser: its page, whose files are staged beside
+// the viewer of the server's own rules.
+constexpr const char* PlayPath = "/play";
 
 // The watch page's address for a proved result (the player's name, in the
 // game's code page, ties the address to the row it was made for).
@@ -37,6 +40,8 @@ public:
     explicit TViewers(std::string folder) : Folder(std::move(folder)) {}
     // The hash of the viewer of these rules ("" when there is none).
     std::string HashOf(uint32_t rules);
+    // The game's own files are staged beside the viewer of these rules.
+    bool HasGame(uint32_t rules);
     // /viewer/RULES/HASH/FILE, gzip-encoded when the client takes it.
     std::optional<TStaticFile> File(const std::string& path, bool gzip);
 
@@ -55,5 +60,9 @@ struct TWatchAnswer {
 // and the viewer, or a message why the game cannot be watched here.
 TWatchAnswer RenderWatchPage(IScoreStore& store, TViewers& viewers, const std::string& path,
                              const std::string& playerUtf8);
+
+// /play: the game of these rules (the server's own) in the page, or a page
+// that says the game is not on this server.
+TWatchAnswer RenderPlayPage(TViewers& viewers, uint32_t rules);
 
 } // namespace scores

@@ -76,6 +76,11 @@ const char* const PageStyle =
     "td a{text-decoration:none}td a:hover{text-decoration:underline}"
     "td.r a{white-space:nowrap}"
     "#best{margin:.5rem 0;color:#30bb30}"
+    // "Play": the one lit button of the header, as the game's menus light their choice.
+    "p.play{margin:.25rem 0 .75rem;text-align:center}"
+    "p.play a{display:inline-block;padding:.35rem 1.6rem;border:2px solid #30bb30;border-radius:6px;color:#000;"
+    "background:#30bb30;font-size:1.2rem;letter-spacing:.12em;text-decoration:none}"
+    "p.play a:hover,p.play a:focus{background:#78ff78;border-color:#78ff78}"
     "th .s{display:none}"
     "@media (max-width:30rem){td.t span,td.r span,th .l{display:none}th .s{display:inline}tr.unverified td.t::after{content:\" \\2717\"}"
     "th,td{padding:.2rem .15rem}body{font-size:.8rem;padding:.25rem}}"
@@ -94,6 +99,14 @@ std::string TitleArt()
 void AppendQuery(std::string& q, const char* key, const std::string& value)
 {
     q += std::string("&") + key + "=" + UrlEscape(value);
+}
+
+// The link to the game in the page, when it can be played here.
+std::string PlayLink(bool playable)
+{
+    return playable ? "<p class=\"play\"><a id=\"play\" href=\"" + std::string(PlayPath) +
+                          "\" title=\"play the game in this browser\">&#9654; Play</a></p>\n"
+                    : std::string();
 }
 
 std::string RecordLink(const TStoredResult& r) { return RecordDownloadPath + std::to_string(r.Id) + ".rec"; }
@@ -388,7 +401,8 @@ std::string RenderTableHtml(const TTableData& data)
     if (view.Player)
         return PlayerPage(data);
     std::string page = std::string(Head) + "<title>Zephyrion world high scores</title>" + PageStyle +
-                       "</head><body><header>" + TitleArt() + "<h2>World high scores</h2></header>\n";
+                       "</head><body><header>" + TitleArt() + "<h2>World high scores</h2></header>\n" +
+                       PlayLink(data.Playable);
 
     // The time filters keep the country and the proof choice.
     page += "<nav class=\"pages when\">";
@@ -509,14 +523,20 @@ std::string RenderTableJson(const TTableData& data)
     return out;
 }
 
-std::string RenderHomePage()
+std::string RenderHomePage(bool playable)
 {
     return std::string(Head) + "<title>Zephyrion</title>" + PageStyle + "</head><body><header>" + TitleArt() +
-           "<h2>A vertically scrolling space shooter</h2></header>"
+           "<h2>A vertically scrolling space shooter</h2></header>" + PlayLink(playable) +
            "<p>Fly a warship over two star fields, shoot the formations, the asteroids and a command ship every "
            "third stage, and send your best games to the world table. Version 2.0.</p>"
            "<p><a href=\"/cgi/version.pl?prg=Zephyrion&amp;show&amp;type=0\">World high scores</a></p>"
            "</body></html>\n";
+}
+
+std::string RenderPlainPage(const std::string& title, const std::string& bodyHtml)
+{
+    return std::string(Head) + "<title>" + HtmlEscape(title) + "</title>" + PageStyle + "</head><body><header>" +
+           TitleArt() + "<h2>" + HtmlEscape(title) + "</h2></header>" + bodyHtml + "</body></html>\n";
 }
 
 } // namespace scores

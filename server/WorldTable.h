@@ -48,6 +48,8 @@ struct TTableData {
     // A player's page: their results, newest first, and their best.
     std::vector<TStoredResult> History;
     std::optional<TStoredResult> Best;
+    // The game can be played here (/play): the page offers "Play".
+    bool Playable = false;
 };
 
 // Reads a view from the query's values (texts as the browser sent them, in
@@ -70,7 +72,10 @@ std::string GameLength(uint32_t frames);
 std::string WorldTableLink(const TTableView& view);
 std::string RenderTableHtml(const TTableData& data);
 std::string RenderTableJson(const TTableData& data);
-std::string RenderHomePage();
+// playable: the game can be played here (/play), and the page says so.
+std::string RenderHomePage(bool playable = false);
+// A page of the site's look with a title and a body (HTML, escaped by the caller).
+std::string RenderPlainPage(const std::string& title, const std::string& bodyHtml);
 
 // UTF-8 to Windows-1252; false when a character has no byte there.
 bool Utf8ToCp1252(const std::string& utf8, std::string& out);

@@ -70,11 +70,13 @@ foreach(module 1 2)
     VERBATIM)
 endforeach()
 
-file(GLOB viewer_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/viewer/*)
+file(GLOB viewer_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/viewer/* ${CMAKE_SOURCE_DIR}/web/shared/*
+  ${CMAKE_SOURCE_DIR}/web/game/*)
 add_custom_command(
   OUTPUT ${VIEWER_DIR}/stamp
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/web/stage_viewer.py ${VIEWER_DIR} ${ZEPHYRION_RULES}
     ${CMAKE_BINARY_DIR}/Data/Data.pp ${WEB_ENGINE_DIR}/viewer ${CMAKE_SOURCE_DIR}/web/viewer ${WEB_SOUNDS}
+    ${CMAKE_SOURCE_DIR}/web/shared ${CMAKE_SOURCE_DIR}/web/game
   DEPENDS ${WEB_SOUNDS}/effect-0.wav ${WEB_SOUNDS}/music-1.ogg ${WEB_SOUNDS}/music-2.ogg ${WEB_ENGINE_DIR}/viewer/zephyrion-engine.js ${WEB_ENGINE_DIR}/viewer/zephyrion-engine.wasm
     ${viewer_files} ${CMAKE_SOURCE_DIR}/web/stage_viewer.py zephyrion_assets
   COMMENT "Staging the browser viewer for rules ${ZEPHYRION_RULES}"

@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
 """Stages the browser viewer of one rules version for the score server:
-  stage_viewer.py OUT RULES PACK ENGINE_DIR VIEWER_SRC SOUNDS
+  stage_viewer.py OUT RULES PACK ENGINE_DIR VIEWER_SRC SOUNDS [PAGES...]
 OUT gets the engine module (zephyrion-engine.js, .wasm), the page's scripts
-(VIEWER_SRC/*), the sound effects (SOUNDS/effect-N.wav) and
+(VIEWER_SRC/*, and those of each further folder PAGES: the scripts both pages
+share, the game's page), the sound effects (SOUNDS/effect-N.wav) and
 music (SOUNDS/music-N.ogg), and play.pack: the asset pack with only what the play screens
 draw (every game sheet and the heads-up display's menu sheets; the other menu
 sheets, the menus' own pictures, become 1 x 1 stand-ins, which keeps the
-download small). Each file gets a gzip copy (FILE.gz, made the same on every
+download small), and game.pack: the whole pack unchanged, for the game
+played in the browser. Each file gets a gzip copy (FILE.gz, made the same on every
 run) that the server sends as it is; a file the server may not send is not
 staged. OUT/stamp is written last."""
 import gzip
@@ -17,6 +19,7 @@ import struct
 import sys
 
 OUT, RULES, PACK, ENGINE, SOURCE, SOUNDS = sys.argv[1:7]
+PAGES = sys.argv[7:]
 GAME_SHEETS = 60
 # The menu sheets the game draws (game/Hud.cpp: graphics/AssetPack.h's
 # SheetLevelMarker, SheetHudTop, SheetHudFrame, SheetHudRight,
@@ -54,11 +57,13 @@ if os.path.isdir(OUT):
     shutil.rmtree(OUT)
 os.makedirs(OUT)
 with open(PACK, "rb") as f:
-    put("play.pack", play_pack(f.read()))
+    pack = f.read()
+put("play.pack", play_pack(pack))
+put("game.pack", pack)
 for name in ("zephyrion-engine.js", "zephyrion-engine.wasm"):
     with open(os.path.join(ENGINE, name), "rb") as f:
         put(name, f.read())
-for folder in (SOURCE, SOUNDS):
+for folder in (SOURCE, SOUNDS, *PAGES):
     for name in sorted(os.listdir(folder)):
         with open(os.path.join(folder, name), "rb") as f:
             put(name, f.read())
