@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ScoreStore.h"
+#include "WatchPage.h"
 #include "WorldTable.h"
 
 using namespace scores;
@@ -446,3 +447,59 @@ TEST(WorldTableView, APlayersPageShowsTheirBestGameAndTheirHistoryNewestFirst)
 }
 
 } // namespace
+
+// The game in the browser (/play) is offered only where its files are staged
+// beside the viewer of the rules: each file missing, the page says the game
+// is not here and no page offers "Play"; all there, the page loads them from
+// the viewer's address.
+TEST(PlayPage, OfferedOnlyWhenTheGameIsStaged)
+{
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("zephyrion-play-" + std::to_string(std::time(nullptr)) + "-" +
+                                                  std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    std::filesystem::create_directories(folder / "7");
+    const auto put = [&](const char* name, const std::string& bytes) {
+        std::FILE* f = std::fopen((folder / "7" / name).c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    };
+    put("stamp", "7 0123456789abcdef\n");
+    const char* const files[] = {"game-worker.js", "play.js", "play.css", "game.pack"};
+    for (const char* missing : files) {
+        for (const char* name : files)
+            std::filesystem::remove(folder / "7" / name);
+        for (const char* name : files)
+            if (std::string(name) != missing)
+                put(name, "x");
+        TViewers viewers(folder.string());
+        EXPECT_FALSE(viewers.HasGame(7)) << missing;
+        const TWatchAnswer page = RenderPlayPage(viewers, 7);
+        EXPECT_EQ(page.Status, 404) << missing;
+        EXPECT_NE(page.Body.find("cannot be played in the browser on this server"), std::string::npos) << missing;
+        EXPECT_EQ(page.Body.find("play.js"), std::string::npos) << missing;
+    }
+    for (const char* name : files)
+        put(name, "x");
+    TViewers viewers(folder.string());
+    EXPECT_TRUE(viewers.HasGame(7));
+    EXPECT_FALSE(viewers.HasGame(8));
+    const TWatchAnswer page = RenderPlayPage(viewers, 7);
+    EXPECT_EQ(page.Status, 200);
+    for (const char* want : {"href=\"/viewer/7/0123456789abcdef/play.css\"", "data-base=\"/viewer/7/0123456789abcdef/\"",
+                             "src=\"/viewer/7/0123456789abcdef/sound.js\"", "src=\"/viewer/7/0123456789abcdef/play.js\"",
+                             "<canvas id=\"screen\" width=\"800\" height=\"600\""})
+        EXPECT_NE(page.Body.find(want), std::string::npos) << want;
+    // The page's policy allows no inline style or script.
+    EXPECT_EQ(page.Body.find(" style="), std::string::npos);
+    EXPECT_EQ(page.Body.find("<script>"), std::string::npos);
+    std::filesystem::remove_all(folder);
+
+    EXPECT_NE(RenderHomePage(true).find("id=\"play\" href=\"/play\""), std::string::npos);
+    EXPECT_EQ(RenderHomePage(false).find("id=\"play\""), std::string::npos);
+    auto store = Filled();
+    TTableData data = LoadTable(*store, ReadTableView("", "", ""));
+    EXPECT_EQ(RenderTableHtml(data).find("id=\"play\""), std::string::npos);
+    data.Playable = true;
+    EXPECT_NE(RenderTableHtml(data).find("id=\"play\" href=\"/play\""), std::string::npos);
+}

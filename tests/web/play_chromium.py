@@ -10,8 +10,12 @@ the pointer unscaled to frame pixels, the mouse's buttons, a controller,
 touches, focus and visibility, sound only after the first input with the
 effects' pan and volume, the music, the boss key's cover, messages,
 "Config.cfg" downloaded and loaded, the game's end, and a worker that fails,
-never starts or is missing. Screenshots go to BUILD/web-artifacts.
-  play_chromium.py BUILD_DIR
+never starts or cannot be read. Screenshots go to BUILD/web-artifacts.
+  play_chromium.py BUILD_DIR                      the checks
+  play_chromium.py BUILD_DIR --bench [--stand-in] the budgets' figures, printed:
+      the first picture after the page opens, the work of each frame in
+      play, frames a second alone and with the other core busy; of the staged
+      game's worker, or of the stand-in with --stand-in
 Exits 77 (skipped, with the reason) without Chromium or the staged files."""
 import glob
 import json
@@ -122,13 +126,19 @@ def check_fit(browser, width, height, step):
     centre_x = stage["x"] + stage["width"] / 2 - (pic["x"] + pic["width"] / 2)
     centre_y = stage["y"] + stage["height"] / 2 - (pic["y"] + pic["height"] / 2)
     rendering = browser.js("getComputedStyle(document.getElementById('screen')).imageRendering")
-    if abs(centre_x) > 1 or abs(centre_y) > 1 or rendering != "pixelated":
-        fail(f"{step}: the picture {pic} is not centred in {stage} with crisp pixels ({rendering})")
+    # Under 1x no frame pixel can stay whole: smoothed there.
+    if abs(centre_x) > 1 or abs(centre_y) > 1 or rendering != ("pixelated" if scale >= 1 else "auto"):
+        fail(f"{step}: the picture {pic} at scale {scale} is not centred in {stage} or drawn as it should "
+             f"({rendering})")
     fits = browser.js(FITS)
     if fits["scroll"] > fits["width"] or fits["widest"] > fits["width"] + 0.5:
         fail(f"{step}: the page is wider than the window: {fits}")
-    # The checkerboard's pixels, as shown: at a whole factor each frame pixel
-    # is a k x k block of its own colour; at any factor no colour is a blend.
+    print(f"{step}: {width} x {height}: the picture {pic['width']:.1f} x {pic['height']:.1f} "
+          f"(scale {scale:.4g}), centred, {rendering}")
+    if scale < 1:
+        return pic, scale
+    # The checkerboard's pixels, as shown: each frame pixel is a k x k block
+    # of its own colour, no colour a blend.
     k = scale
     side = int(32 * k)
     w, h, rows = clip(browser, pic["x"], pic["y"], side, side)
@@ -142,8 +152,6 @@ def check_fit(browser, width, height, step):
                 want = (255, 255, 255) if (fx + fy) % 2 == 0 and not (fx == 0 or fy == 0) else None
                 if want and rows[y][x] != want and fx > 0 and fy > 0:
                     fail(f"{step}: screen pixel {x},{y} shows {rows[y][x]}, not frame pixel {fx},{fy}'s white")
-    print(f"{step}: {width} x {height}: the picture {pic['width']:.1f} x {pic['height']:.1f} "
-          f"(scale {scale:.4g}), centred, crisp")
     return pic, scale
 
 
@@ -151,7 +159,83 @@ def press(browser, key, code, keycode, modifiers=0):
     browser.key(key, code, keycode, modifiers)
 
 
+BENCH = "--bench" in sys.argv
+
+
+def frame_rate(browser, seconds):
+    """Frames a second over about this many seconds, from the game's reports
+    of every 64 frames (a measurement, not a check: it waits its time)."""
+    first = browser.js("playState.statsAt.length")
+    time.sleep(seconds)
+    times = browser.js(f"playState.statsAt.slice({first} - 1)")
+    if len(times) < 3:
+        fail(f"the game reported too few frames in {seconds} s to measure: {times}")
+    return 64 * (len(times) - 1) / ((times[-1] - times[0]) / 1000)
+
+
+def bench(root, stand_in):
+    browser = Browser(chromium=CHROMIUM, state=STATE)
+    try:
+        browser.size(1280, 800, False)
+        firsts = []
+        for _ in range(5):
+            browser.go(root + "/play")
+            browser.until("the first picture", "playState.firstFrame || playState.failed", 120)
+            if browser.js("playState.failed"):
+                fail(f"the game did not start: {browser.js('playState.message')}")
+            firsts.append(browser.js("playState.firstFrameMs"))
+        if not stand_in:
+            # Into play: a click ends the intro, Enter takes the main menu's first choice (a new game).
+            pic = picture(browser)
+            browser.until("the main menu", f"performance.now() > {browser.js('performance.now()')} + 1000")
+            browser.click(pic["x"] + pic["w"] / 2, pic["y"] + pic["h"] / 2)
+            browser.until("a moment", f"performance.now() > {browser.js('performance.now()')} + 1000")
+            press(browser, "Enter", "Enter", 13)
+        browser.js("playState.work.length = 0")
+        browser.until("640 frames of work", "playState.work.length >= 640", 120)
+        work = sorted(browser.js("playState.work"))
+        alone = frame_rate(browser, 10)
+        busy = subprocess.Popen([shutil.which("stress-ng"), "--cpu", "1", "--quiet"] if shutil.which("stress-ng")
+                                else [sys.executable, "-c", "while True: pass"],
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            loaded = frame_rate(browser, 10)
+        finally:
+            busy.terminate()
+            busy.wait()
+        with open("/proc/loadavg") as f:
+            load = f.read().split()[0]
+        what = "the stand-in worker" if stand_in else "the game"
+        print(f"first picture after the page opens ({what}, local server, from the navigation's start): "
+              f"median {sorted(firsts)[2]:.0f} ms, worst {max(firsts):.0f} ms (5 loads)")
+        print(f"work per frame in play ({len(work)} frames): median {work[len(work) // 2]:.2f} ms, "
+              f"99th percentile {work[len(work) * 99 // 100]:.2f} ms, worst {work[-1]:.2f} ms")
+        print(f"frames a second: {alone:.1f} alone, {loaded:.1f} with the other core busy "
+              f"({'stress-ng --cpu 1' if shutil.which('stress-ng') else 'a busy Python loop'}; load average {load})")
+    finally:
+        browser.close()
+
+
 folder = tempfile.mkdtemp(prefix="zephyrion-play-test-")
+if BENCH:
+    server = None
+    try:
+        stand_in = "--stand-in" in sys.argv
+        if stand_in:
+            viewers = stage_with(os.path.join(folder, "viewers"), read(os.path.join(HERE, "stand_in_worker.js")))
+        elif not os.path.exists(os.path.join(STAGED, "game-worker.js")):
+            print("SKIPPED: the game's worker is not staged (the game's web build is missing); "
+                  "--stand-in measures the page with the stand-in")
+            sys.exit(77)
+        else:
+            viewers = VIEWERS
+        server, port = sc.start_server(SERVER, os.path.join(folder, "scores.db"), "--page-rate", "0",
+                                       "--viewers", viewers, log=os.path.join(folder, "server.log"))
+        bench(f"http://127.0.0.1:{port}", stand_in)
+    finally:
+        sc.stop(server)
+        shutil.rmtree(folder, ignore_errors=True)
+    sys.exit(0)
 server = browser = None
 try:
     stand_in = read(os.path.join(HERE, "stand_in_worker.js"))
@@ -166,6 +250,11 @@ try:
     status, _, body = sc.get(port, "/play")
     if status != 404 or b"cannot be played in the browser on this server" not in body:
         fail(f"/play without a game staged answered {status}: {body[:300]!r}")
+    if shutil.which("tidy"):
+        said = subprocess.run([shutil.which("tidy"), "-q", "-e", "-utf8", "--show-warnings", "yes", "-"], input=body,
+                              capture_output=True, timeout=60)
+        if said.returncode != 0 or (said.stdout + said.stderr).strip():
+            fail(f"tidy finds the HTML of /play without a game wanting:\n{(said.stdout + said.stderr).decode()}")
     status, _, body = sc.get(port, "/cgi/version.pl?prg=Zephyrion&show&type=0")
     if b'id="play"' in body:
         fail("the world page offers Play without a game staged")
@@ -206,6 +295,14 @@ try:
             fail(f"/play's policy lacks {want}: {policy}")
     if "unsafe-inline" in policy or "unsafe-eval" in policy or " style=" in page or "<script>" in page:
         fail(f"/play allows or needs inline code: {policy}")
+    # Valid HTML, when tidy is there to say so.
+    tidy = shutil.which("tidy")
+    for path in ("/play", "/cgi/version.pl?prg=Zephyrion&show&type=0", "/") if tidy else ():
+        _, _, body = sc.get(port, path)
+        said = subprocess.run([tidy, "-q", "-e", "-utf8", "--show-warnings", "yes", "-"], input=body,
+                              capture_output=True, timeout=60)
+        if said.returncode != 0 or (said.stdout + said.stderr).strip():
+            fail(f"tidy finds the HTML of {path} wanting:\n{(said.stdout + said.stderr).decode(errors='replace')}")
     base = page[page.index('data-base="') + 11:]
     base = base[:base.index('"')]
     status, _, body = sc.get(port, base + "game.pack")

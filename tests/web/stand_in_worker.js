@@ -56,6 +56,31 @@ function draw() {
   ctx.fillRect(796, 596, 4, 4);
 }
 
+// Frames as the game's worker shows them, 64 a second: a square moving
+// along the bottom (away from what the test reads), and the work of every
+// 64 frames reported.
+let frame = 0, due = 0, last = 0;
+const work = [];
+function tick(now) {
+  due += last ? (now - last) * 64 / 1000 : 1;
+  last = now;
+  for (; due >= 1; due--) {
+    const t0 = performance.now();
+    ctx.fillStyle = "#000";
+    ctx.fillRect(100, 500, 600, 8);
+    ctx.fillStyle = "#0f0";
+    ctx.fillRect(100 + (frame % 600), 500, 8, 8);
+    frame++;
+    work.push(performance.now() - t0);
+    if (work.length === 64) postMessage({ type: "frame-stats", work: work.splice(0) });
+  }
+  schedule();
+}
+function schedule() {
+  if (self.requestAnimationFrame) self.requestAnimationFrame(tick);
+  else setTimeout(() => tick(performance.now()), 1000 / 60);
+}
+
 channel.onmessage = async (e) => {
   const c = e.data;
   switch (c.cmd) {
@@ -83,6 +108,7 @@ onmessage = async (e) => {
     files = await readFiles();
     draw();
     postMessage({ type: "first-frame", ms: performance.now() });
+    schedule();
     return;
   }
   heard.push(m);

@@ -28,19 +28,23 @@
   // What the page does, for the checks (tests/web/play_chromium.py).
   const state = {
     firstFrame: false, firstFrameMs: 0, workerMs: 0, failed: false, ended: false, message: "", notes: [],
-    active: true, covered: false, fullscreen: false, cursor: true, scale: 0, picture: null, music: 0, work: [],
+    active: true, covered: false, fullscreen: false, cursor: true, scale: 0, picture: null, music: 0, work: [], frames: 0, statsAt: [],
     opened: [], stored: [],
   };
   window.playState = state;
 
   // --- The picture: 800 x 600 scaled to fit, by a whole factor where one
-  // fits (in device pixels), centred on black.
+  // fits (in device pixels), each frame pixel a square of screen pixels,
+  // centred on black.
   function fit() {
     const ratio = window.devicePixelRatio || 1;
     const w = stage.clientWidth * ratio, h = stage.clientHeight * ratio;
     if (!w || !h) return;
     let scale = Math.min(w / FrameW, h / FrameH);
     if (scale >= 1) scale = Math.floor(scale);
+    // Under 1x no pixel can stay whole: smoothed, a line one pixel thin and
+    // the small texts stay readable where every other one would be dropped.
+    canvas.classList.toggle("smooth", scale < 1);
     const cssW = Math.floor(FrameW * scale) / ratio, cssH = Math.floor(FrameH * scale) / ratio;
     canvas.style.width = cssW + "px";
     canvas.style.height = cssH + "px";
@@ -473,6 +477,9 @@
         fail(m.text);
         break;
       case "frame-stats":
+        state.frames += m.work.length;
+        state.statsAt.push(performance.now());
+        if (state.statsAt.length > 1024) state.statsAt.shift();
         state.work.push(...m.work);
         if (state.work.length > 4096) state.work.splice(0, state.work.length - 4096);
         listen();
