@@ -244,7 +244,8 @@ std::map<std::string, int> LostAt;     // step and answer: how many
 
 // Notes where a round trip broke off and with what answer (a status, or the
 // client's error when none came).
-template <class TAnswer> bool Lost(const char* step, const TAnswer& answer)
+template <class TAnswer>
+bool Lost(const char* step, const TAnswer& answer)
 {
     std::lock_guard<std::mutex> guard(NotTakenLock);
     ++LostAt[std::string(step) + " " + (answer ? std::to_string(answer->status) : httplib::to_string(answer.error()))];
@@ -399,7 +400,8 @@ int Abuse(int port, const TAbuse& o)
         games = PlayGames(600, 90000);
     std::atomic<bool> stop{false}, flooding{true};
     std::atomic<long> idleOpened{0};
-    std::thread idler([&] { HoldIdle(port, idle, stop, idleOpened, o.Slow > 0, o.Slow ? o.SlowAddresses : 250, o.AgainMs);
+    std::thread idler([&] {
+        HoldIdle(port, idle, stop, idleOpened, o.Slow > 0, o.Slow ? o.SlowAddresses : 250, o.AgainMs);
     });
     // The players come to a server that holds the connections already (their
     // opening, all at once, is not what is measured).
