@@ -18,6 +18,8 @@
 #    20,000 version requests and 40 name searches a second run beside them;
 #    then every acknowledged result is checked as stored once.
 #   BURST=200 ROWS=1000000 server/load-check.sh [BUILD_DIR] [COUNT] [CLIENTS]
+# ONLY=million runs the last check alone; TABLE=FILE starts it from a copy of
+# a table made before (FILE is kept as it is) instead of making one.
 set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${1:-$ROOT/build}
@@ -38,6 +40,7 @@ ROWS=${ROWS:-1000000}
 ulimit -n "$(ulimit -Hn)" 2>/dev/null || true
 
 start() {
+  : >"$DIR/$1.out"
   "$SERVER" --port 0 --db "$DIR/$1.db" >"$DIR/$1.out" 2>&1 &
   PID=$!
   PORT=
@@ -52,6 +55,7 @@ start() {
 stop() { kill "$PID"; wait "$PID" || true; PID=; }
 
 status=0
+if [ "${ONLY:-}" != million ]; then
 echo "== $COUNT results from $CLIENTS players at once"
 start load
 "$LOAD" --port "$PORT" --count "$COUNT" --clients "$CLIENTS" || status=1
@@ -68,8 +72,14 @@ start burst
 "$LOAD" --burst "$BURST" --port "$PORT" || status=1
 stop
 
+fi
+
 echo "== a table of $ROWS results: honest players beside slow connections, a flood and name searches"
-"$LOAD" --fill "$ROWS" --db "$DIR/million.db" || status=1
+if [ -n "${TABLE:-}" ]; then
+  cp "$TABLE" "$DIR/million.db"
+else
+  "$LOAD" --fill "$ROWS" --db "$DIR/million.db" || status=1
+fi
 start million
 "$LOAD" --abuse --port "$PORT" --slow 2000 --slow-addresses 125 --flood 20000 --searches 40 --with-records \
   --clients 4 --save-acknowledged "$DIR/acknowledged" || status=1
