@@ -428,15 +428,16 @@ try:
     heard(browser, "inactive on blur", "m.type === 'active' && m.active === false")
     browser.js("window.dispatchEvent(new Event('focus'))")
     heard(browser, "active on focus", "m.type === 'active' && m.active === true")
+    # Another tab in front hides the page; brought back, it shows again.
     clear_heard(browser)
-    browser.js("Object.defineProperty(document, 'hidden', {configurable: true, get: () => true}); "
-               "document.dispatchEvent(new Event('visibilitychange'))")
+    other = browser.call("Target.createTarget", url="about:blank")["targetId"]
     heard(browser, "inactive when hidden", "m.type === 'active' && m.active === false")
-    browser.until("silence while hidden", "playState.sound.muted")
-    browser.js("delete document.hidden; document.dispatchEvent(new Event('visibilitychange'))")
+    browser.until("silence while hidden", "document.hidden && playState.sound.muted")
+    browser.call("Target.closeTarget", targetId=other)
+    browser.call("Page.bringToFront")
     heard(browser, "active when shown", "m.type === 'active' && m.active === true")
-    browser.until("sound when shown", "!playState.sound.muted")
-    print("focus and visibility: active false and true; silent while hidden")
+    browser.until("sound when shown", "!document.hidden && !playState.sound.muted")
+    print("focus and visibility: active false and true (blur, another tab in front); silent while hidden")
 
     # Sound: an effect with its pan and volume as the desktop mixer's, the music.
     browser.until("the effects to load", "playState.sound.running")
@@ -458,6 +459,27 @@ try:
     post(browser, {"type": "music", "module": 1})
     print("sound: started by the first input; effects panned and attenuated in hundredths of a decibel; "
           "the modules loop from their start; 0 stops them")
+
+    # The pointer hidden and shown over the picture, as the game says.
+    post(browser, {"type": "cursor", "show": False})
+    browser.until("the pointer hidden", "getComputedStyle(document.getElementById('screen')).cursor === 'none'")
+    post(browser, {"type": "cursor", "show": True})
+    browser.until("the pointer shown", "getComputedStyle(document.getElementById('screen')).cursor !== 'none'")
+    # An address to open: a new tab, or, where the browser blocks it, a note with the link.
+    targets = len(browser.call("Target.getTargets")["targetInfos"])
+    post(browser, {"type": "open", "url": root + "/cgi/version.pl?prg=Zephyrion&show&type=0"})
+    browser.until("the address opened", "playState.opened.length === 1")
+    deadline = time.monotonic() + 30
+    while len(browser.call("Target.getTargets")["targetInfos"]) == targets and \
+            not browser.js("[...document.querySelectorAll('#notes a')].some(a => a.href.includes('show'))"):
+        if time.monotonic() > deadline:
+            fail("the game's address was neither opened nor shown")
+        time.sleep(0.05)
+    for t in browser.call("Target.getTargets")["targetInfos"]:
+        if t["type"] == "page" and "version.pl" in t["url"]:
+            browser.call("Target.closeTarget", targetId=t["targetId"])
+    browser.call("Page.bringToFront")
+    browser.js("document.querySelectorAll('#notes .note').forEach(n => n.remove())")
 
     # Messages: one that goes, one that stays until dismissed.
     post(browser, {"type": "message", "text": "The storage is full: the table was not saved.", "lasting": True})
