@@ -2,8 +2,9 @@
 # installed (./run-tests installs it; ./play does not need it): the engine
 # module from the web build (web/WebBuild.cmake, a build folder of its own
 # under build/web/engine, configured with emcmake), the page's scripts, and the
-# pack of the play screens, each with a gzip copy made here for the server
-# to send as it is. Everything lands in <build>/server/viewers/<rules>/, the
+# pack of the play screens, and for the game played in the browser its page
+# (web/game, with web/shared that both pages use) and the whole pack, each
+# with a gzip copy made here for the server to send as it is. Everything lands in <build>/server/viewers/<rules>/, the
 # folder the score server serves the viewer of that rules version from.
 find_program(EMCMAKE emcmake)
 find_program(GZIP gzip)

@@ -382,6 +382,14 @@ try:
     heard(browser, "a repeat", "m.type === 'key' && m.code === 'ArrowLeft' && m.repeat")
     press(browser, "x", "KeyX", 88, 1)
     heard(browser, "Alt+X", "m.type === 'key' && m.code === 'KeyX' && m.alt && m.down")
+    # With the Windows or Command key, a key is the browser's.
+    clear_heard(browser)
+    browser.js("prevented.length = 0")
+    press(browser, "c", "KeyC", 67, 4)
+    press(browser, "v", "KeyV", 86)
+    heard(browser, "V", "m.type === 'key' && m.code === 'KeyV'")
+    if count_heard(browser, "m.code === 'KeyC'") or browser.js("prevented.find(p => p[0] === 'KeyC')") != ["KeyC", False]:
+        fail(f"Meta+C was taken from the browser: {browser.js('prevented')}")
     # A key on one of the page's own controls is that control's.
     clear_heard(browser)
     browser.js("document.getElementById('download').focus()")
