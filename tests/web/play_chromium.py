@@ -430,10 +430,15 @@ try:
         fail(f"a touch at frame 300,250 reached the game as {down}")
     print("touch: a left click at its place")
 
-    # Focus and visibility: the game pauses and comes back; hidden, it is silent.
+    # Focus and visibility: the game pauses and comes back; hidden, it is
+    # silent; a key held when the focus goes is let go (the page hears no
+    # release in the background).
     clear_heard(browser)
+    browser.key("ArrowRight", "ArrowRight", 39, up=False)
+    heard(browser, "Right held", "m.type === 'key' && m.code === 'ArrowRight' && m.down")
     browser.js("window.dispatchEvent(new Event('blur'))")
     heard(browser, "inactive on blur", "m.type === 'active' && m.active === false")
+    heard(browser, "Right let go on blur", "m.type === 'key' && m.code === 'ArrowRight' && !m.down")
     browser.js("window.dispatchEvent(new Event('focus'))")
     heard(browser, "active on focus", "m.type === 'active' && m.active === true")
     # Another tab in front hides the page; brought back, it shows again.

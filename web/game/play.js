@@ -189,6 +189,9 @@
     const active = focused && !document.hidden;
     if (active === state.active) return;
     state.active = active;
+    // A page in the background hears no key go up: the keys held are let go now.
+    if (!active) for (const code of held) send({ type: "key", code, down: false, repeat: false, alt: false });
+    if (!active) held.clear();
     send({ type: "active", active });
   }
   window.addEventListener("blur", () => { focused = false; followActive(); });
@@ -205,6 +208,7 @@
   const taken = (e) => GameKeys.test(e.code) && !e.metaKey;
   const onControl = (e) => e.target !== canvas && e.target.closest && e.target.closest("button, input, a, label, select");
   const swallowed = new Set(); // keys whose press took the cover off: their release is not the game's
+  const held = new Set(); // keys the game has been told are down
   window.addEventListener("keydown", (e) => {
     if (!running() || e.metaKey) return;
     if (state.covered) {
@@ -220,12 +224,14 @@
       if (wantFullscreen) enterFullscreen(); else leaveFullscreen();
     }
     if (taken(e)) e.preventDefault();
+    held.add(e.code);
     send({ type: "key", code: e.code, down: true, repeat: e.repeat, alt: e.altKey });
   });
   window.addEventListener("keyup", (e) => {
     if (swallowed.delete(e.code)) { e.preventDefault(); return; }
-    if (!running() || e.metaKey || state.covered || onControl(e)) return;
+    if (!running() || e.metaKey || state.covered || (onControl(e) && !held.has(e.code))) return;
     if (taken(e)) e.preventDefault();
+    held.delete(e.code);
     send({ type: "key", code: e.code, down: false, repeat: false, alt: e.altKey });
   });
 
