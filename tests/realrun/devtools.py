@@ -171,6 +171,23 @@ class Browser:
         print(f"screenshot: {path}")
         return path
 
+    def pixels(self, x, y, w, h):
+        """The page as shown over (x, y, w, h) of the window: (w, h, RGB bytes).
+        The screenshot is decoded by the browser itself."""
+        shot = self.call("Page.captureScreenshot", format="png",
+                         clip={"x": x, "y": y, "width": w, "height": h, "scale": 1})["data"]
+        rgb = self.js(f"""(async () => {{
+            const bytes = Uint8Array.from(atob({json.dumps(shot)}), c => c.charCodeAt(0));
+            const picture = await createImageBitmap(new Blob([bytes], {{type: 'image/png'}}));
+            const c = new OffscreenCanvas({w}, {h}).getContext('2d');
+            c.drawImage(picture, 0, 0);
+            const d = c.getImageData(0, 0, {w}, {h}).data;
+            let out = '';
+            for (let i = 0; i < d.length; i += 4) out += String.fromCharCode(d[i], d[i + 1], d[i + 2]);
+            return btoa(out);
+        }})()""")
+        return w, h, base64.b64decode(rgb)
+
     def close(self):
         try:
             self._send("Browser.close", {})
@@ -183,44 +200,3 @@ class Browser:
         self.log.close()
         shutil.rmtree(self.profile, ignore_errors=True)
 
-
-def decode_png(data):
-    """A screenshot's pixels: (width, height, rows of (r, g, b) tuples).
-    Chromium writes 8-bit RGB or RGBA, not interlaced."""
-    import struct
-    import zlib
-    at, chunks, width = 8, [], 0
-    while at < len(data):
-        n, kind = struct.unpack(">I4s", data[at:at + 8])
-        body = data[at + 8:at + 8 + n]
-        at += 12 + n
-        if kind == b"IHDR":
-            width, height, depth, colour = struct.unpack(">IIBB", body[:10])
-            if depth != 8 or colour not in (2, 6):
-                fail(f"a screenshot in a PNG form this reader does not know (depth {depth}, colour {colour})")
-            size = 3 if colour == 2 else 4
-        elif kind == b"IDAT":
-            chunks.append(body)
-    raw = zlib.decompress(b"".join(chunks))
-    stride = width * size
-    rows, previous = [], bytearray(stride)
-    for y in range(height):
-        f = raw[y * (stride + 1)]
-        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for i in range(stride):
-            a = line[i - size] if i >= size else 0
-            b = previous[i]
-            c = previous[i - size] if i >= size else 0
-            if f == 1:
-                line[i] = (line[i] + a) & 255
-            elif f == 2:
-                line[i] = (line[i] + b) & 255
-            elif f == 3:
-                line[i] = (line[i] + (a + b) // 2) & 255
-            elif f == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        rows.append([tuple(line[x * size:x * size + 3]) for x in range(width)])
-        previous = line
-    return width, height, rows

@@ -31,7 +31,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "server"))
 sys.path.insert(0, os.path.join(HERE, "..", "realrun"))
 import scoreclient as sc  # noqa: E402
-from devtools import FITS, Browser, decode_png, fail, find_chromium  # noqa: E402
+from devtools import FITS, Browser, fail, find_chromium  # noqa: E402
 
 BUILD = os.path.abspath(sys.argv[1])
 SERVER = os.path.join(BUILD, "server", "zephyrion-scores")
@@ -104,10 +104,9 @@ def picture(browser):
 
 
 def clip(browser, x, y, w, h):
-    import base64
-    shot = browser.call("Page.captureScreenshot", format="png",
-                        clip={"x": x, "y": y, "width": w, "height": h, "scale": 1})
-    return decode_png(base64.b64decode(shot["data"]))
+    """The pixels shown over (x, y, w, h): (w, h, rows of (r, g, b))."""
+    w, h, rgb = browser.pixels(x, y, w, h)
+    return w, h, [[tuple(rgb[(row * w + col) * 3:(row * w + col) * 3 + 3]) for col in range(w)] for row in range(h)]
 
 
 def check_fit(browser, width, height, step):
