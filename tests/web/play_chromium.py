@@ -320,6 +320,11 @@ try:
         fail(f"the canvas handed over is {start}")
     if browser.js("playState.sound.started"):
         fail("sound started before any input")
+    # The music asked for before any input waits for it.
+    post(browser, {"type": "music", "module": 1})
+    browser.until("the music asked for", "playState.music === 1")
+    if browser.js("playState.sound.started || playState.sound.tune"):
+        fail("music started before any input")
     print(f"first picture {first_ms:.0f} ms after the navigation began (stand-in worker)")
     browser.js("window.prevented = []; window.addEventListener('keydown', "
                "e => prevented.push([e.code, e.defaultPrevented]))")
@@ -373,6 +378,8 @@ try:
             fail(f"{code} (a key the game reads) was left to the browser: {browser.js('prevented')}")
     if not browser.js("playState.sound.started && playState.sound.running"):
         fail(f"sound did not start with the first input: {browser.js('playState.sound')}")
+    browser.until("the music asked for before the first input",
+                  "playState.sound.tune && playState.sound.tune.name === 'music-1.ogg'")
     # A held key's repeats, and Alt with a key.
     clear_heard(browser)
     browser.call("Input.dispatchKeyEvent", type="keyDown", key="ArrowLeft", code="ArrowLeft", windowsVirtualKeyCode=37,

@@ -135,10 +135,14 @@
   // key, so the page asks at Alt+Enter itself and, when the game asks at
   // another time (its saved option at start, its options screen), at the
   // player's next input.
-  let wantFullscreen = false;
+  let wantFullscreen = false, toldGesture = false;
   function enterFullscreen() {
     if (document.fullscreenElement || !stage.requestFullscreen) return;
-    stage.requestFullscreen({ navigationUI: "hide" }).catch(() => {});
+    stage.requestFullscreen({ navigationUI: "hide" }).catch(() => {
+      if (toldGesture || !wantFullscreen) return;
+      toldGesture = true;
+      note("The browser goes full screen only at a click or a key: at your next one.", false);
+    });
   }
   function leaveFullscreen() {
     if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
