@@ -145,12 +145,23 @@ bool TViewers::HasGame(uint32_t rules)
 {
     if (HashOf(rules).empty())
         return false;
+    // Asked by every world page: looked for once (the staged files stay as
+    // they are while the server runs, as the cache of their bytes assumes).
+    {
+        std::lock_guard<std::mutex> guard(Lock);
+        const auto known = Games.find(rules);
+        if (known != Games.end())
+            return known->second;
+    }
     const std::string folder = Folder + "/" + std::to_string(rules) + "/";
-    std::string bytes;
-    for (const char* name : {"game-worker.js", "play.js", "play.css", "game.pack"})
-        if (!Read(folder + name, bytes) || bytes.empty())
-            return false;
-    return true;
+    bool staged = true;
+    for (const char* name : {"game-worker.js", "play.js", "play.css", "game.pack"}) {
+        std::ifstream in(folder + name, std::ios::binary | std::ios::ate);
+        staged = staged && in && in.tellg() > 0;
+    }
+    std::lock_guard<std::mutex> guard(Lock);
+    Games[rules] = staged;
+    return staged;
 }
 
 std::optional<TStaticFile> TViewers::File(const std::string& path, bool gzip)

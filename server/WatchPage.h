@@ -49,6 +49,7 @@ private:
     std::string Folder;
     std::mutex Lock;
     std::map<std::string, std::string> Cache; // file path: bytes
+    std::map<uint32_t, bool> Games;           // rules: the game is staged
     bool Read(const std::string& path, std::string& out);
 };
 
