@@ -350,6 +350,15 @@ try:
     got = heard(browser, "a move", "m.type === 'pointer' && m.x === 410")
     if (got["dx"], got["dy"]) != (10, -10):
         fail(f"a move of 10, -10 frame pixels reached the game as {got}")
+    # Over the black bar beside the picture: the nearest frame pixel, and the
+    # motion counted on across the edge.
+    clear_heard(browser)
+    browser.call("Input.dispatchMouseEvent", type="mouseMoved", x=pic2["x"] - 20, y=pic2["y"] + 100 * 2 + 1)
+    got = heard(browser, "the pointer beside the picture", "m.type === 'pointer' && m.y === 100")
+    browser.call("Input.dispatchMouseEvent", type="mouseMoved", x=pic2["x"] + 5 * 2 + 1, y=pic2["y"] + 100 * 2 + 1)
+    back = heard(browser, "the pointer back over the picture", "m.type === 'pointer' && m.x === 5")
+    if got["x"] != 0 or back["dx"] != 15:
+        fail(f"beside the picture the pointer reached the game as {got}, back over it as {back}")
     # The buttons: the game's numbers (0 left, 1 right, 2 middle).
     for button, game in (("left", 0), ("right", 1), ("middle", 2)):
         clear_heard(browser)
