@@ -431,6 +431,7 @@
   function listen() {
     clearTimeout(heartbeat);
     heartbeat = setTimeout(function silent() {
+      if (state.ended) return;
       if (document.hidden || state.covered || !state.active) { heartbeat = setTimeout(silent, SilentSeconds * 1000); return; }
       fail("The game stopped answering.");
     }, SilentSeconds * 1000);
