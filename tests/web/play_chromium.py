@@ -10,7 +10,7 @@ the pointer unscaled to frame pixels, the mouse's buttons, a controller,
 touches, focus and visibility, sound only after the first input with the
 effects' pan and volume, the music, the boss key's cover, messages,
 "Config.cfg" downloaded and loaded, the game's end, and a worker that fails,
-never starts or cannot be read. Screenshots go to BUILD/web-artifacts.
+hangs, never starts or cannot be read. Screenshots go to BUILD/web-artifacts.
   play_chromium.py BUILD_DIR                      the checks
   play_chromium.py BUILD_DIR --bench [--stand-in] the budgets' figures, printed:
       the first picture after the page opens, the work of each frame in
@@ -607,6 +607,13 @@ try:
     if "The game stopped" not in message:
         fail(f"a worker that died: {message!r}")
     browser.screenshot(ARTIFACTS, "play-worker-died.png")
+    browser.go(root + "/play?silent=3")
+    browser.until("the game's frames", "playState.frames >= 64")
+    command(browser, {"cmd": "hang"})
+    message = browser.until("the hung worker", "playState.failed && playState.message")
+    if "stopped answering" not in message:
+        fail(f"a worker that hangs: {message!r}")
+    print(f"a worker that hangs: {message!r}")
     sc.stop(server)
     for source, want, wait, what in (("onmessage = () => {};", "did not start within 2 s", "?wait=2", "never draws"),
                                      ("this is not a script (", "The game stopped", "", "cannot be read")):

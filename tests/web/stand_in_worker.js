@@ -7,6 +7,7 @@
 //   {cmd: "post", message}   posts message to the page
 //   {cmd: "report"}          answers {report: {files, heard}}
 //   {cmd: "throw"}           dies of an error no one catches
+//   {cmd: "hang"}            runs on for ever, answering nothing
 //   {cmd: "store", name, bytes}  writes a file into the storage
 "use strict";
 const channel = new BroadcastChannel("zephyrion-stand-in");
@@ -87,6 +88,7 @@ channel.onmessage = async (e) => {
     case "post": postMessage(c.message); break;
     case "report": channel.postMessage({ report: { files, heard } }); break;
     case "throw": setTimeout(() => { throw new Error("the stand-in fell over"); }, 0); break;
+    case "hang": for (;;); // eslint-disable-line no-constant-condition
     case "store": {
       const db = await openFiles();
       const t = db.transaction("files", "readwrite");

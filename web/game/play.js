@@ -19,11 +19,12 @@
   const progress = document.getElementById("progress");
   const notes = document.getElementById("notes");
   const FrameW = 800, FrameH = 600;
-  // How long the first picture may take before the page says the game did not start.
-  const FirstFrameSeconds = Number(new URLSearchParams(location.search).get("wait")) || 30;
-  // Once the game reports its frames (every 64), a silence this long while
-  // the page is shown means it stopped.
-  const SilentSeconds = 60;
+  // How long the first picture may take before the page says the game did
+  // not start; once the game reports its frames (every 64), how long a
+  // silence while the page is shown means it stopped (?wait=, ?silent=).
+  const params = new URLSearchParams(location.search);
+  const FirstFrameSeconds = Number(params.get("wait")) || 30;
+  const SilentSeconds = Number(params.get("silent")) || 60;
 
   // What the page does, for the checks (tests/web/play_chromium.py).
   const state = {
