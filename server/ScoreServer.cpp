@@ -835,7 +835,9 @@ TScoreServer::TAnswer TScoreServer::Record(const TRequest& request)
     TAnswer a;
     a.Body = *bytes;
     a.Type = RecordContentType;
-    a.Download = "zephyrion-" + std::to_string(id) + ".rec";
+    // Saved under the extension records are shared with, which the desktop
+    // opens with the game.
+    a.Download = "zephyrion-" + std::to_string(id) + ".zrec";
     a.Cacheable = true; // a proof never changes
     return a;
 }

@@ -16,7 +16,10 @@
 #    minutes): honest players sending version, result and record while 2,000
 #    slow connections from 125 addresses trickle a byte every 5 s, a flood of
 #    20,000 version requests and 40 name searches a second run beside them;
-#    then every acknowledged result is checked as stored once.
+#    then every acknowledged result is checked as stored once. The honest
+#    players start once the slow connections are held and go on for 12 s;
+#    it runs twice, the refused slow connections opened again 100 ms after
+#    each refusal, then at once.
 #   BURST=200 ROWS=1000000 server/load-check.sh [BUILD_DIR] [COUNT] [CLIENTS]
 # ONLY=million runs the last check alone; TABLE=FILE starts it from a copy of
 # a table made before (FILE is kept as it is) instead of making one.
@@ -74,15 +77,22 @@ stop
 
 fi
 
-echo "== a table of $ROWS results: honest players beside slow connections, a flood and name searches"
-if [ -n "${TABLE:-}" ]; then
-  cp "$TABLE" "$DIR/million.db"
-else
-  "$LOAD" --fill "$ROWS" --db "$DIR/million.db" || status=1
+TABLE=${TABLE:-}
+if [ -z "$TABLE" ]; then
+  TABLE=$DIR/filled.db
+  "$LOAD" --fill "$ROWS" --db "$TABLE" || status=1
 fi
-start million
-"$LOAD" --abuse --port "$PORT" --slow 2000 --slow-addresses 125 --flood 20000 --searches 40 --with-records \
-  --clients 4 --save-acknowledged "$DIR/acknowledged" || status=1
-stop
-"$LOAD" --verify-acknowledged "$DIR/acknowledged" --db "$DIR/million.db" || status=1
+# Twice on the same table: the slow connections the server will not hold
+# opened again 100 ms after each refusal, then at once (a flood of
+# connections of its own, on the same two cores as the server).
+for again in 100 0; do
+  echo "== a table of $ROWS results: honest players for 12 s beside slow connections (refused ones opened again after $again ms), a flood and name searches"
+  cp "$TABLE" "$DIR/million.db"
+  start million
+  "$LOAD" --abuse --port "$PORT" --slow 2000 --slow-addresses 125 --again-ms "$again" --seconds 12 --flood 20000 \
+    --searches 40 --with-records --clients 4 --save-acknowledged "$DIR/acknowledged" || status=1
+  stop
+  "$LOAD" --verify-acknowledged "$DIR/acknowledged" --db "$DIR/million.db" || status=1
+  rm -f "$DIR/million.db"*
+done
 exit $status

@@ -663,7 +663,7 @@ TEST_F(ServerLimits, AProvedResultsRecordIsServedForDownload)
     EXPECT_EQ(a.Status, 200);
     EXPECT_EQ(a.Body, bytes);
     EXPECT_EQ(a.Type, "application/x-zephyrion-record");
-    EXPECT_EQ(a.Download, "zephyrion-" + id + ".rec");
+    EXPECT_EQ(a.Download, "zephyrion-" + id + ".zrec");
     for (const std::string& path : std::vector<std::string>{"/record/" + unproved + ".rec", "/record/999999.rec", "/record/.rec",
                                                             "/record/" + id + ".txt", "/record/" + id, "/record/-1.rec",
                                                             "/record/99999999999999999999.rec", "/record/1x.rec"}) {
@@ -676,7 +676,7 @@ TEST_F(ServerLimits, AProvedResultsRecordIsServedForDownload)
     close(s);
     EXPECT_EQ(got.substr(0, 15), "HTTP/1.1 200 OK");
     EXPECT_NE(got.find("Content-Type: application/x-zephyrion-record\r\n"), std::string::npos);
-    EXPECT_NE(got.find("Content-Disposition: attachment; filename=\"zephyrion-" + id + ".rec\"\r\n"), std::string::npos);
+    EXPECT_NE(got.find("Content-Disposition: attachment; filename=\"zephyrion-" + id + ".zrec\"\r\n"), std::string::npos);
     EXPECT_EQ(got.substr(got.size() - bytes.size()), bytes);
 }
 
