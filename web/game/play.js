@@ -209,7 +209,7 @@
   // Ctrl too). Left to the browser: keys with the Windows or Command key,
   // F5 (reload) and F11 (its own full screen); Esc leaves full screen
   // before the game sees it, as browsers do not let a page keep it.
-  const GameKeys = /^(Key[A-Z]|Digit[0-9]|Arrow(Up|Down|Left|Right)|Enter|NumpadEnter|Space|Escape|Backspace|Tab|PageUp|PageDown|Home|End|Insert|Delete|Shift(Left|Right)|Control(Left|Right)|Alt(Left|Right)|F([1-46-9]|1[02]))$/;
+  const GameKeys = /^(Key[A-Z]|Digit[0-9]|Arrow(Up|Down|Left|Right)|Enter|NumpadEnter|Space|Minus|Escape|Backspace|Tab|PageUp|PageDown|Home|End|Insert|Delete|Shift(Left|Right)|Control(Left|Right)|Alt(Left|Right)|F([1-46-9]|1[02]))$/;
   const taken = (e) => GameKeys.test(e.code) && !e.metaKey;
   const onControl = (e) => e.target !== canvas && e.target.closest && e.target.closest("button, input, a, label, select");
   const swallowed = new Set(); // keys whose press took the cover off: their release is not the game's
