@@ -184,12 +184,16 @@ def bench(root, stand_in):
                 fail(f"the game did not start: {browser.js('playState.message')}")
             firsts.append(browser.js("playState.firstFrameMs"))
         if not stand_in:
-            # Into play: a click ends the intro, Enter takes the main menu's first choice (a new game).
-            pic = picture(browser)
-            browser.until("the main menu", f"performance.now() > {browser.js('performance.now()')} + 1000")
-            browser.click(pic["x"] + pic["w"] / 2, pic["y"] + pic["h"] / 2)
-            browser.until("a moment", f"performance.now() > {browser.js('performance.now()')} + 1000")
-            press(browser, "Enter", "Enter", 13)
+            # Into play: the main menu's first choice, a new game, then 5 s of it.
+            sys.path.insert(0, os.path.join(HERE, "..", "acceptance"))
+            from page_game import PageGame
+            from realrun import main_menu, playing
+            g = PageGame(browser, BUILD, ARTIFACTS)
+            g.see("bench-main-menu", main_menu, 60)
+            g.wait_still("the main menu at rest")
+            g.key("Return")
+            g.see("bench-playing", playing, 60)
+            browser.until("5 s of play", f"performance.now() > {browser.js('performance.now()')} + 5000")
         browser.js("playState.work.length = 0")
         browser.until("640 frames of work", "playState.work.length >= 640", 120)
         work = sorted(browser.js("playState.work"))

@@ -11,7 +11,8 @@ by keys over the DevTools protocol as the desktop's typical run
   saves it, and downloaded as such -> a reload -> the high-score table.
 Each screen is recognised by the pictures of the asset pack at the places the
 desktop's checks look at (realrun's main_menu and playing, the typical run's
-panel and high_scores), in the canvas at 1x. Screenshots go to
+panel and high_scores), in the canvas at 1x, and the name entry and the
+high-score table must show their texts where the desktop game writes them. Screenshots go to
 BUILD/web-artifacts/game-*.png.
   play_game_chromium.py BUILD_DIR
 Exits 77 (skipped, with the reason) without Chromium or without the game's
@@ -27,11 +28,11 @@ for folder in ("server", "realrun", "acceptance"):
     sys.path.insert(0, os.path.join(HERE, "..", folder))
 import scoreclient as sc  # noqa: E402
 from devtools import Browser, fail, find_chromium  # noqa: E402
-from realrun import AssetPack, Image, config_bytes, main_menu, playing, region_matches, sheet_numbers  # noqa: E402
+from page_game import STATE, PageGame, check_texts  # noqa: E402
+from realrun import config_bytes, main_menu, playing  # noqa: E402
 from typical_run import SEED_OPTIONS, SEED_TABLE, high_scores, insert, panel, proved, stored_results  # noqa: E402
 
 BUILD = os.path.abspath(sys.argv[1])
-SOURCE = os.path.abspath(os.path.join(HERE, "..", ".."))
 SERVER = os.path.join(BUILD, "server", "zephyrion-scores")
 VIEWERS = os.path.join(BUILD, "server", "viewers")
 ARTIFACTS = os.path.join(BUILD, "web-artifacts")
@@ -42,98 +43,6 @@ if not any(os.path.exists(os.path.join(f, "game-worker.js")) and os.path.exists(
            for f in staged):
     print("SKIPPED: the game's browser build is not staged (game-worker.js, zephyrion-game.wasm)")
     sys.exit(77)
-
-STATE = "window.playState && {message: playState.message, firstFrame: playState.firstFrame, notes: playState.notes}"
-KEYS = {"Return": ("Enter", "Enter", 13), "Escape": ("Escape", "Escape", 27), "Left": ("ArrowLeft", "ArrowLeft", 37),
-        "Right": ("ArrowRight", "ArrowRight", 39), "Down": ("ArrowDown", "ArrowDown", 40),
-        "ctrl": ("Control", "ControlLeft", 17)}
-
-
-class PageGame:
-    """The game in the page, with the desktop checks' way of looking at it:
-    screenshots of the 800 x 600 picture (shown at 1x), the pack's pictures."""
-
-    def __init__(self, browser):
-        self.browser = browser
-        self.pack = AssetPack(os.path.join(BUILD, "Data", "Data.pp"))
-        self.sheets = sheet_numbers(SOURCE)
-        self.shots = 0
-        self.ctrl = False
-
-    def alive(self):
-        if self.browser.js("playState.failed"):
-            fail(f"the game failed: {self.browser.js('playState.message')}")
-
-    def shot(self):
-        r = self.browser.js("(r => ({x: r.x, y: r.y, w: r.width, h: r.height}))"
-                            "(document.getElementById('screen').getBoundingClientRect())")
-        if (r["w"], r["h"]) != (800, 600):
-            fail(f"the picture is not shown at 1x: {r}")
-        w, h, rgb = self.browser.pixels(r["x"], r["y"], 800, 600)
-        return Image(w, h, rgb)
-
-    def shows(self, shot, sheet, x, y, region=None, menu=True, **kw):
-        number = self.sheets[sheet] if isinstance(sheet, str) else sheet
-        picture = self.pack.menu(number) if menu else self.pack.game(number)
-        rx, ry, w, h = region or (0, 0, picture.width, picture.height)
-        return region_matches(shot, x + rx, y + ry, picture, rx, ry, w, h, **kw)
-
-    def wait_picture(self, step, predicate, timeout=30, must=True):
-        """The first screenshot for which predicate holds (None after the
-        time when not a must)."""
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            self.alive()
-            s = self.shot()
-            if predicate(s):
-                return s
-        if not must:
-            return None
-        self.save("FAILED", self.shot())
-        fail(f"waited in vain for {step}")
-
-    def see(self, name, screen, timeout=30):
-        s = self.wait_picture(f'the screen "{name}"', lambda s: not s.is_black() and screen(self, s), timeout)
-        self.save(name, s)
-        return s
-
-    def wait_still(self, step, timeout=30):
-        deadline = time.monotonic() + timeout
-        before = self.shot()
-        while time.monotonic() < deadline:
-            time.sleep(0.4)  # two pictures this far apart must agree
-            now = self.shot()
-            if now.rgb == before.rgb and not now.is_black():
-                return now
-            before = now
-        fail(f"waited in vain for {step}")
-
-    def wait_changed(self, step, before, timeout=30):
-        return self.wait_picture(step, lambda s: s.differs(before), timeout)
-
-    def key(self, *names):
-        for name in names:
-            if len(name) == 1:
-                key, code, keycode = name, "Key" + name.upper(), ord(name.upper())
-            else:
-                key, code, keycode = KEYS[name]
-            self.browser.key(key, code, keycode, modifiers=2 if self.ctrl else 0)
-
-    def keydown(self, name, down=True):
-        key, code, keycode = KEYS[name]
-        if name == "ctrl":
-            self.ctrl = down
-        self.browser.call("Input.dispatchKeyEvent", type="keyDown" if down else "keyUp", key=key, code=code,
-                          windowsVirtualKeyCode=keycode, modifiers=2 if self.ctrl else 0)
-
-    def keyup(self, name):
-        self.keydown(name, False)
-
-    def save(self, name, shot):
-        self.shots += 1
-        os.makedirs(ARTIFACTS, exist_ok=True)
-        shot.save_png(os.path.join(ARTIFACTS, "game-%02d-%s.png" % (self.shots, name)))
-
 
 def stored_config(browser):
     return browser.js("""new Promise((ok, no) => { const r = indexedDB.open('zephyrion');
@@ -152,7 +61,7 @@ try:
     root = f"http://127.0.0.1:{port}"
     browser = Browser(chromium=CHROMIUM, state=STATE)
     browser.size(1280, 800, False)
-    g = PageGame(browser)
+    g = PageGame(browser, BUILD, ARTIFACTS)
 
     # The seeded settings and table, loaded as a player loads a desktop's "Config.cfg".
     browser.go(root + "/play")
@@ -205,6 +114,7 @@ try:
     g.key("y")
     g.see("name-entry", panel(215), timeout=40)
     entry = g.wait_still("the name entry at rest")
+    check_texts(g, entry, "name-entry")
     g.key("n", "o", "v", "a")
     g.wait_changed("the name typed", entry)
     g.key("Return")
@@ -215,7 +125,7 @@ try:
         if time.monotonic() > deadline:
             fail("the server stored no result")
         time.sleep(0.1)
-    g.see("high-scores-after-sending", high_scores)
+    check_texts(g, g.see("high-scores-after-sending", high_scores), "high-scores")
     rows = stored_results(db)
     name, score, country = rows[0]
     if len(rows) != 1 or name != "Nova" or country != SEED_OPTIONS["country"] or score <= 0:
@@ -237,7 +147,7 @@ try:
     g.see("main-menu-after-reload", main_menu)
     g.wait_still("the main menu at rest")
     g.key("Down", "Down", "Return")
-    g.see("high-scores-after-reload", high_scores)
+    check_texts(g, g.see("high-scores-after-reload", high_scores), "high-scores")
     if bytes(stored_config(browser) or []) != expected:
         fail("the table changed over the reload")
     print("PASSED")
