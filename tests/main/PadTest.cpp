@@ -627,9 +627,10 @@ TEST_F(VirtualPadGame, ANameAndACountryTypedWithThePadAlone)
     GameState = StateNameEntry;
     NameEdit->Text.clear();
     NameEdit->Length = 0;
-    // "Jo": J is 17 presses down from no letter (Z, Y, ... J), by the d-pad
-    // and the stick; then O, five up.
-    for (int i = 0; i < 17; ++i) {
+    // "Jo": J is 29 presses down from no letter (a name's letters end in the
+    // digits, the hyphen and the space: 9, 8, ... 0, -, space, Z, Y, ... J),
+    // by the d-pad and the stick; then O, five up.
+    for (int i = 0; i < 29; ++i) {
         if (i % 2) {
             Tap(v, SDL_CONTROLLER_BUTTON_DPAD_DOWN);
         } else {
