@@ -468,7 +468,7 @@ int Abuse(int port, const TAbuse& o)
 
     // Honest players, one address each, while the flood lasts (and at least 500).
     std::mutex lock;
-    std::vector<double> times;
+    std::vector<double> times, recordTimes; // every round trip; those with a record
     std::vector<std::string> acknowledged;
     std::atomic<int> nextPlayer{0}, lost{0};
     const auto start = Clock::now();
@@ -480,17 +480,22 @@ int Abuse(int port, const TAbuse& o)
                 if (!flooding && i >= 500 && Clock::now() - start >= std::chrono::seconds(o.MinSeconds))
                     break;
                 const auto t0 = Clock::now();
+                // Each game proves one result. With a time to go on for, the
+                // games' players come among the others (every 16th), as
+                // players finishing games do, not all at the start; without,
+                // the first players send them.
+                const size_t every = o.MinSeconds > 0 ? 16 : 1;
+                const size_t game = static_cast<size_t>(i) / every;
                 const TPlayedGame* played =
-                    games.empty() ? nullptr : &games[static_cast<size_t>(i) % games.size()];
-                // Each game proves one result: the players after the games send results only.
-                if (static_cast<size_t>(i) >= games.size())
-                    played = nullptr;
+                    static_cast<size_t>(i) % every == 0 && game < games.size() ? &games[game] : nullptr;
                 const std::string name = "H" + std::to_string(i);
                 const bool ok = SendOne(port, port, PlayerAddress(i), played ? played->Score : i, played, name);
                 const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
                 std::lock_guard<std::mutex> guard(lock);
                 if (ok) {
                     times.push_back(ms);
+                    if (played)
+                        recordTimes.push_back(ms);
                     acknowledged.push_back(name);
                 } else
                     ++lost;
@@ -518,7 +523,7 @@ int Abuse(int port, const TAbuse& o)
                     Percentile(searchTimes, 1.0), searchFailed.load());
     std::printf("honest round trips (version + result%s, %d players at once): %zu in %.2f s = %.0f a second; "
                 "median %.1f ms, 99th percentile %.1f ms, slowest %.1f ms; %d lost\n",
-                games.empty() ? "" : " + record (the first 600)", honestClients, times.size(), seconds,
+                games.empty() ? "" : " + record for 600 of them", honestClients, times.size(), seconds,
                 static_cast<double>(times.size()) / seconds, Percentile(times, 0.5), p99, Percentile(times, 1.0),
                 lost.load());
     if (RecordsNotTaken) {
@@ -534,7 +539,16 @@ int Abuse(int port, const TAbuse& o)
             where += ", " + step + ": " + std::to_string(n);
         std::printf("lost at (step and answer): %s\n", where.c_str() + 2);
     }
-    std::printf("goal: 99th percentile at most 50 ms and none lost: %s\n", p99 <= 50 && lost == 0 ? "met" : "MISSED");
+    // The round trips with a record are judged on their own too: they are
+    // the fewer and the heavier.
+    const double recordP99 = Percentile(recordTimes, 0.99);
+    if (!recordTimes.empty())
+        std::printf("of them with a record (version + result + record): %zu, median %.1f ms, 99th percentile %.1f ms, "
+                    "slowest %.1f ms\n",
+                    recordTimes.size(), Percentile(recordTimes, 0.5), recordP99, Percentile(recordTimes, 1.0));
+    const bool met = p99 <= 50 && recordP99 <= 50 && lost == 0;
+    std::printf("goal: 99th percentile at most 50 ms%s and none lost: %s\n",
+                recordTimes.empty() ? "" : " (all, and those with a record)", met ? "met" : "MISSED");
     if (!o.SaveAcknowledged.empty()) {
         FILE* f = std::fopen(o.SaveAcknowledged.c_str(), "w");
         for (const std::string& n : acknowledged)
