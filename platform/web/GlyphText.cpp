@@ -4,6 +4,8 @@
 
 namespace {
 
+constexpr uint8_t SoftHyphen = 0xAD;
+
 struct TCursor {
     const uint8_t* At;
     const uint8_t* End;
@@ -151,9 +153,14 @@ bool TGlyphText::Coverage(const std::string& text, const TFontSpec& spec, std::v
             x1 = std::max(x1, whole + g.Left + g.Width);
             y1 = std::max(y1, g.Top + g.Height);
         }
+        // The kerning of a pair reaches over soft hyphens between them (the
+        // shaper leaves them out of its pairs).
         int32_t step = g.Step;
-        if (i + 1 < n) {
-            const auto k = font->Steps.find(static_cast<uint16_t>(ch << 8 | static_cast<uint8_t>(text[i + 1])));
+        size_t next = i + 1;
+        while (ch != SoftHyphen && next < n && static_cast<uint8_t>(text[next]) == SoftHyphen)
+            ++next;
+        if (next < n) {
+            const auto k = font->Steps.find(static_cast<uint16_t>(ch << 8 | static_cast<uint8_t>(text[next])));
             if (k != font->Steps.end())
                 step = k->second;
         }

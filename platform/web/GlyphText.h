@@ -50,7 +50,7 @@ public:
     struct TFont {
         int32_t Height = 0, Width = 0, Weight = 0;
         TGlyph Glyphs[256];
-        std::map<uint16_t, int32_t> Kerning;   // first << 8 | second
+        std::map<uint16_t, int32_t> Kerning; // first << 8 | second
         std::map<uint16_t, int32_t> Steps;   // first << 8 | second
     };
 

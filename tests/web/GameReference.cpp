@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -161,6 +162,9 @@ int main(int argc, char** argv)
     const std::vector<uint8_t>& record = WebGameRecord();
     std::ofstream out(argv[3], std::ios::binary);
     out.write(reinterpret_cast<const char*>(record.data()), static_cast<std::streamsize>(record.size()));
+    out.close();
     std::fflush(stdout);
-    return out ? 0 : 1;
+    // A game the script leaves running stays as in a browser, whose worker
+    // simply goes with the page: nothing is torn down behind it.
+    std::_Exit(out ? 0 : 1);
 }

@@ -1,12 +1,16 @@
 // The whole game in WebAssembly (zephyrion-game) against the same game built
 // natively on the same browser platform (web-game-reference), under Node:
 // the same script of the page's messages (tests/web/game-*.txt: "STEP WHAT
-// ARGS", given before that step of the loop) must give the same frames, the
+// ARGS", given before that step of the loop; "expect state N" checks where the
+// input has brought the game) must give the same frames, the
 // same messages for the page, the same stored files and the same record; and
 // the record of the browser's game, played again by the native engine, must
 // end where the browser's game ended.
 //   node game_matches_native.js GAME_JS GAME_REFERENCE NATIVE_REFERENCE PACK SCRIPT OUT_DIR [NAME=FILE...]
-// OUT_DIR gets the record and a PNG of each frame the script hashes.
+//     [--expect=TYPE...]
+// NAME=FILE: a file the browser has stored for the game; --expect=TYPE: a
+// message of that type must reach the page. OUT_DIR gets the record and a PNG
+// of each frame the script hashes.
 //   node game_matches_native.js --bench GAME_JS PACK SCRIPT
 // prints the milliseconds of work per step of the loop in play (figures only).
 "use strict";
@@ -17,9 +21,11 @@ const { execFileSync } = require("child_process");
 
 const args = process.argv.slice(2);
 const bench = args[0] === "--bench";
-const [gameJs, gameReference, nativeReference, packPath, scriptPath, outDir, ...stored] = bench
+const [gameJs, gameReference, nativeReference, packPath, scriptPath, outDir, ...rest] = bench
   ? [args[1], null, null, args[2], args[3], null]
   : args;
+const stored = (rest || []).filter((a) => !a.startsWith("--expect="));
+const expected = (rest || []).filter((a) => a.startsWith("--expect=")).map((a) => a.slice(9));
 
 function fnv(bytes) {
   let h = 0xcbf29ce484222325n;
@@ -132,7 +138,13 @@ async function runModule(script, files, pngDir) {
         lines.push(`${step} hash ${text(M._zg_frame_hash())} ${text(M._zg_facts())}`);
         if (pngDir && frame) png(path.join(pngDir, `frame-${step}.png`), frame, 800, 600);
       } else if (what === "facts") lines.push(`${step} facts ${text(M._zg_facts())}`);
-      else if (what === "end") end = true;
+      else if (what === "expect") {
+        // "expect state N": where the script's input must have brought the
+        // game; "expect ended": the game has ended before this step.
+        const facts = text(M._zg_facts());
+        if (rest[0] === "ended") lines.push(`${step} UNEXPECTED not ended: ${facts}`);
+        else if (!new RegExp(`(^| )${rest[0]} ${rest[1]}( |$)`).test(facts)) lines.push(`${step} UNEXPECTED ${facts}`);
+      } else if (what === "end") end = true;
     }
     // The script's last line ends the run.
     if (end || at >= script.length) break;
@@ -142,6 +154,10 @@ async function runModule(script, files, pngDir) {
     work.push([Number(process.hrtime.bigint() - t0) / 1e6, text(M._zg_facts())]);
     if (next < 0) {
       lines.push(`${step} ended`);
+      // Only where the script expects it: no state left to reach, its end expected.
+      const left = script.slice(at).filter((l) => l.what === "expect");
+      if (left.length && (left.some((l) => l.rest[0] !== "ended") || !left.some((l) => l.rest[0] === "ended")))
+        lines.push(`${step} UNEXPECTED ended before the script's step ${left[0].step}`);
       break;
     }
   }
@@ -168,11 +184,22 @@ async function compare() {
     if (web[i] === native[i]) continue;
     if (bad++ < 10) console.log(`DIFFERS at line ${i + 1}:\n  WebAssembly: ${web[i]}\n  native:      ${native[i]}`);
   }
+  for (const l of web.filter((l) => / UNEXPECTED /.test(l))) {
+    console.log(`UNEXPECTED: the script expected otherwise at step ${l}`);
+    bad++;
+  }
   const hashes = web.filter((l) => / hash /.test(l));
   for (const l of hashes) console.log(l);
   console.log(`${web.length} lines (${hashes.length} frames hashed, ` +
               `${web.filter((l) => / post /.test(l)).length} messages for the page, ` +
               `${web.filter((l) => / store /.test(l)).length} files stored): ${bad ? `${bad} differ` : "the same"}`);
+
+  for (const l of web.filter((l) => / post \{"type":"(message|error)"/.test(l))) console.log(l);
+  for (const type of expected)
+    if (!web.some((l) => l.includes(` post {"type":"${type}"`))) {
+      console.log(`MISSING: no "${type}" message reached the page`);
+      bad++;
+    }
 
   // The browser game's record, and where its game ended.
   const record = Buffer.from(M.HEAPU8.subarray(M._zg_record(), M._zg_record() + M._zg_record_size()));
