@@ -226,7 +226,7 @@ async function compare() {
 
 async function benchmark() {
   const { work } = await runModule(readScript(scriptPath), [], null);
-  const play = work.filter(([, facts]) => / state 2 game 1 /.test(facts)).map(([ms]) => ms).sort((a, b) => a - b);
+  const play = work.filter(([, facts]) => /^state 2 game 1 /.test(facts)).map(([ms]) => ms).sort((a, b) => a - b);
   const at = (q) => play[Math.min(play.length - 1, Math.floor(q * play.length))];
   const mean = play.reduce((a, b) => a + b, 0) / play.length;
   console.log(`work per step of the loop in play (${play.length} steps, WebAssembly under Node, the frame ` +

@@ -145,14 +145,14 @@ async function fetchBytes(url, what) {
   try {
     answer = await fetch(url);
   } catch (e) {
-    throw new Error(`The ${what} could not be downloaded (no connection to the server).`);
+    throw new Error(`${what} could not be downloaded (no connection to the server).`);
   }
-  if (answer.status === 404) throw new Error(`The ${what} is not on the server.`);
-  if (!answer.ok) throw new Error(`The ${what} could not be downloaded (the server answered ${answer.status}).`);
+  if (answer.status === 404) throw new Error(`${what} could not be downloaded (the server does not have it).`);
+  if (!answer.ok) throw new Error(`${what} could not be downloaded (the server answered ${answer.status}).`);
   try {
     return new Uint8Array(await answer.arrayBuffer());
   } catch (e) {
-    throw new Error(`The ${what} could not be downloaded (the download broke off).`);
+    throw new Error(`${what} could not be downloaded (the download broke off).`);
   }
 }
 
@@ -184,8 +184,11 @@ function readStored(database) {
     cursor.onsuccess = () => {
       const c = cursor.result;
       if (!c) return;
-      if (typeof c.key === "string" && c.value instanceof Uint8Array) files.push([c.key, c.value]);
-      else if (typeof c.key === "string" && c.value instanceof ArrayBuffer) files.push([c.key, new Uint8Array(c.value)]);
+      // A file's bytes as the page or the worker stored them; anything else
+      // in the store is not the game's and is left alone.
+      const v = c.value;
+      if (typeof c.key === "string" && ArrayBuffer.isView(v)) files.push([c.key, new Uint8Array(v.buffer, v.byteOffset, v.byteLength)]);
+      else if (typeof c.key === "string" && Object.prototype.toString.call(v) === "[object ArrayBuffer]") files.push([c.key, new Uint8Array(v)]);
       c.continue();
     };
     tx.oncomplete = () => resolve(files);
@@ -231,7 +234,7 @@ async function start(canvas) {
       throw new Error(`The game could not be loaded (${messageOf(e)}).`);
     }
     loading("the pictures");
-    const pack = await fetchBytes(BASE + "game.pack", "game's pictures");
+    const pack = await fetchBytes(BASE + "game.pack", "The game's pictures");
     loading("your settings");
     let stored = [];
     try {
