@@ -5,6 +5,7 @@
 // in the field where it would go, A adds it, B takes the last one back and
 // Start confirms as Enter does. It has no boss key.
 #include <cstring>
+#include <string_view>
 
 #include "graphics/DXCtrl.h"
 #include "main/Main.h"
@@ -76,19 +77,21 @@ uint16_t PadKeyOf(TPadButton button, int32_t state)
     return 0;
 }
 
-// The letters a controller types, in the order up goes through them.
-constexpr char PadLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-constexpr int PadLetterCount = sizeof(PadLetters) - 1;
+// The letters a controller types, in the order up goes through them: a
+// country takes letters, a name also the space, the hyphen and the digits
+// (as the keys type them).
+constexpr std::string_view CountryLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+constexpr std::string_view NameLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ -0123456789";
 
-// The letter `step` places after `letter` in PadLetters, round the end; from
+// The letter `step` places after `letter` in `letters`, round the end; from
 // no letter yet, up starts at the first and down at the last.
-char StepLetter(char letter, int step)
+char StepLetter(std::string_view letters, char letter, int step)
 {
-    const char* at = letter ? std::strchr(PadLetters, letter) : nullptr;
-    if (!at)
-        return step > 0 ? PadLetters[0] : PadLetters[PadLetterCount - 1];
-    const int index = int(at - PadLetters);
-    return PadLetters[(index + step + PadLetterCount) % PadLetterCount];
+    const size_t at = letter ? letters.find(letter) : std::string_view::npos;
+    if (at == std::string_view::npos)
+        return step > 0 ? letters.front() : letters.back();
+    const int count = int(letters.size());
+    return letters[size_t((int(at) + step + count) % count)];
 }
 
 // The text field the pad types in now: the state's own, open for typing.
@@ -103,17 +106,19 @@ TDDEdit* PadTypingField(int32_t state)
 // as keys (confirm, cancel), and so do left and right where the field sits
 // in a question (they choose its answer); in the options they do nothing
 // while the country is typed.
-bool PadTypes(TDDEdit& field, TPadButton button, bool inQuestion)
+bool PadTypes(TDDEdit& field, TPadButton button, bool inQuestion, std::string_view letters)
 {
     switch (button) {
     case PadUp:
     case PadDown:
-        field.PadLetter = StepLetter(field.PadLetter, button == PadUp ? 1 : -1);
+        field.PadLetter = StepLetter(letters, field.PadLetter, button == PadUp ? 1 : -1);
         return true;
     case PadA:
         if (!field.PadLetter)
-            field.PadLetter = PadLetters[0];
-        field.AddChar(field.PadLetter);
+            field.PadLetter = letters.front();
+        // No leading or double space, as with the keys.
+        if (field.PadLetter != ' ' || (!field.Text.empty() && field.Text.back() != ' '))
+            field.AddChar(field.PadLetter);
         return true;
     case PadB:
         field.AddChar('~'); // as Backspace
@@ -148,7 +153,8 @@ void TForm1::PollGamepad()
             continue;
         }
         if (TDDEdit* field = PadTypingField(GameState)) {
-            if (PadTypes(*field, button, IsQuestion(DrivenWidgetsOf(GameState).Widget))) {
+            if (PadTypes(*field, button, IsQuestion(DrivenWidgetsOf(GameState).Widget),
+                         GameState == StateNameEntry ? NameLetters : CountryLetters)) {
                 MouseMode = 0; // the pad, like the keys, takes the menus from the mouse
                 PadTaken |= PadBit(button) & ~DirectionBits;
                 continue;

@@ -28,16 +28,19 @@ bool TConnectionGuard::Admit(const std::string& client)
     const size_t mine = it == PerClient.end() ? 0 : it->second;
     if (Limits.PerClient > 0 && mine >= Limits.PerClient)
         return false;
-    // The last places are for addresses that hold no connection yet.
+    // The last places are for addresses that hold no connection yet (but
+    // for those about to close).
+    const auto ending = EndingFrom.find(client);
+    const size_t holding = mine - (ending == EndingFrom.end() ? 0 : ending->second);
     const size_t open = Entries.size();
-    if (mine > 0 && open + Limits.Reserve >= Limits.Connections)
+    if (holding > 0 && open + Limits.Reserve >= Limits.Connections)
         return false;
     return open < Limits.Connections;
 }
 
 TConnectionGuard::TEntry* TConnectionGuard::Opened(const std::string& client, int socket)
 {
-    auto* e = new TEntry{client, socket, true, Clock::now() + std::chrono::seconds(Limits.RequestSeconds)};
+    auto* e = new TEntry{client, socket, true, false, Clock::now() + std::chrono::seconds(Limits.RequestSeconds)};
     std::lock_guard<std::mutex> guard(Lock);
     ++PerClient[client];
     Entries.insert(e);
@@ -54,6 +57,9 @@ void TConnectionGuard::Closed(TEntry* e)
         const auto it = PerClient.find(e->Client);
         if (it != PerClient.end() && --it->second == 0)
             PerClient.erase(it);
+        const auto ending = e->Ending ? EndingFrom.find(e->Client) : EndingFrom.end();
+        if (ending != EndingFrom.end() && --ending->second == 0)
+            EndingFrom.erase(ending);
     }
     delete e;
 }
@@ -75,6 +81,17 @@ void TConnectionGuard::RequestDone(TEntry* e)
     e->Deadline = Clock::now() + std::chrono::seconds(Limits.RequestSeconds);
 }
 
+void TConnectionGuard::Ending(TEntry* e)
+{
+    if (!e)
+        return;
+    std::lock_guard<std::mutex> guard(Lock);
+    if (!e->Ending) {
+        e->Ending = true;
+        ++EndingFrom[e->Client];
+    }
+}
+
 size_t TConnectionGuard::Open()
 {
     std::lock_guard<std::mutex> guard(Lock);
@@ -86,6 +103,14 @@ size_t TConnectionGuard::OpenFrom(const std::string& client)
     std::lock_guard<std::mutex> guard(Lock);
     const auto it = PerClient.find(client);
     return it == PerClient.end() ? 0 : it->second;
+}
+
+size_t TConnectionGuard::HoldingFrom(const std::string& client)
+{
+    std::lock_guard<std::mutex> guard(Lock);
+    const auto it = PerClient.find(client);
+    const auto ending = EndingFrom.find(client);
+    return (it == PerClient.end() ? 0 : it->second) - (ending == EndingFrom.end() ? 0 : ending->second);
 }
 
 size_t TConnectionGuard::ShutLate(Clock::time_point now)

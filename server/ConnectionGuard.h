@@ -3,7 +3,10 @@
 // - Admission: one address (an IPv4 address or an IPv6 /64) holds at most
 //   `PerClient` connections; and the last `Reserve` places of the connection
 //   limit are kept for addresses that hold none yet, so that many addresses
-//   each filling their own share still leave room for a newcomer.
+//   each filling their own share still leave room for a newcomer. A
+//   connection whose request asked to be the last (Connection: close, or
+//   HTTP/1.0 without keep-alive) holds nothing for this: the client that
+//   sent it may open its next one before the server has closed it.
 // - A deadline, not an idle timer: a request must arrive whole (its head, and
 //   its body when it has one) within `RequestSeconds` of the connection's
 //   opening, or of the end of the answer before it on a kept connection. A
@@ -38,6 +41,7 @@ public:
         std::string Client;
         int Socket = -1;
         bool Waiting = true; // a request (or the first) is still arriving
+        bool Ending = false; // its answer is the last: it closes after it
         Clock::time_point Deadline;
     };
 
@@ -55,9 +59,13 @@ public:
     // next request's deadline starts).
     void RequestIn(TEntry* entry);
     void RequestDone(TEntry* entry);
+    // Its request is its last: the connection closes after the answer.
+    void Ending(TEntry* entry);
 
     size_t Open();
     size_t OpenFrom(const std::string& client);
+    // Of those, the ones not about to close (what the reserve counts).
+    size_t HoldingFrom(const std::string& client);
     // Shuts every connection past its deadline at `now`; returns how many
     // (the watch thread calls it; tests may too).
     size_t ShutLate(Clock::time_point now = Clock::now());
@@ -68,6 +76,7 @@ private:
     const TLimits Limits;
     std::mutex Lock;
     std::unordered_map<std::string, size_t> PerClient;
+    std::unordered_map<std::string, size_t> EndingFrom; // of PerClient, those closing after their answer
     std::unordered_set<TEntry*> Entries;
     bool Stopping = false;
     std::condition_variable Wake;

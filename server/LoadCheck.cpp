@@ -12,7 +12,11 @@
 //       requests (from 127.0.0.3) run beside them; prints
 //       the honest round trips a second and their times
 //       [--slow 2000 --slow-addresses 125] connections trickling a byte
-//       every 5 s from that many addresses, [--searches 40] name searches a
+//       every 5 s from that many addresses, [--again-ms 100] a connection
+//       the server refused or closed opened again that long after (default:
+//       at once), [--seconds 12] the honest players go on at least that
+//       long (and while the flood lasts, and for 500 round trips),
+//       [--searches 40] name searches a
 //       second, [--with-records] the honest players send their games' records
 //   zephyrion-scores-load --verify WHERE [--count 1000]
 //       every score 0..COUNT-1 stored exactly once (WHERE: file or postgresql://)
@@ -236,6 +240,17 @@ std::vector<TPlayedGame> PlayGames(int count, uint32_t firstSeed)
 std::atomic<int> RecordsNotTaken{0};
 std::mutex NotTakenLock;
 std::map<std::string, int> NotTakenBy; // answer: how many
+std::map<std::string, int> LostAt;     // step and answer: how many
+
+// Notes where a round trip broke off and with what answer (a status, or the
+// client's error when none came).
+template <class TAnswer>
+bool Lost(const char* step, const TAnswer& answer)
+{
+    std::lock_guard<std::mutex> guard(NotTakenLock);
+    ++LostAt[std::string(step) + " " + (answer ? std::to_string(answer->status) : httplib::to_string(answer.error()))];
+    return false;
+}
 
 // One game's sending: the version from one server, the result through
 // another, and with a record, the record after it on the first connection.
@@ -246,7 +261,7 @@ bool SendOne(int versionPort, int submitPort, in_addr_t from, int score, const T
     FromAddress(first, from);
     auto version = first.Get("/cgi/version.pl?version&prg=Zephyrion");
     if (!version || version->status != 200)
-        return false;
+        return Lost("version", version);
     const std::string cookie = scores::CookieValue(version->get_header_value("Set-Cookie"), "zsid");
     const std::string inf =
         scores::EncodeSymbols(Payload(name.empty() ? "L" + std::to_string(score % 1000) : name, score,
@@ -256,16 +271,18 @@ bool SendOne(int versionPort, int submitPort, in_addr_t from, int score, const T
     if (submitPort == versionPort) {
         auto sent = first.Get(path.c_str(), headers);
         if (!sent || sent->status != 200)
-            return false;
+            return Lost("result", sent);
         if (!played)
             return true;
         auto record = first.Post("/cgi/record.pl", headers, played->Record, "application/octet-stream");
         if (record && record->status == 202)
             return true;
         ++RecordsNotTaken; // the result is in, its record is not
-        std::lock_guard<std::mutex> guard(NotTakenLock);
-        ++NotTakenBy[record ? std::to_string(record->status) : httplib::to_string(record.error())];
-        return false;
+        {
+            std::lock_guard<std::mutex> guard(NotTakenLock);
+            ++NotTakenBy[record ? std::to_string(record->status) : httplib::to_string(record.error())];
+        }
+        return Lost("record", record);
     }
     httplib::Client second("127.0.0.1", submitPort);
     FromAddress(second, from);
@@ -303,11 +320,15 @@ int Drive(int port, int port2, int count, int clients)
 // opened again at once: as long as no idle time runs out, `opened` stays at
 // `count` when the server holds every one of them.
 // With `trickle`, each sends one more byte of its head every 5 s, from
-// `addresses` addresses (127.0.2.1 and on).
+// `addresses` addresses (127.0.2.1 and on). With `againMs`, a connection the
+// server refused or closed is opened again that long after, not at once (at
+// once, the connections the server will not hold become a flood of
+// connections of their own, run on the same cores as the server).
 void HoldIdle(int port, int count, std::atomic<bool>& stop, std::atomic<long>& opened, bool trickle = false,
-              int addresses = 250)
+              int addresses = 250, int againMs = 0)
 {
     std::vector<int> fds(static_cast<size_t>(count), -1);
+    std::vector<Clock::time_point> closedAt(static_cast<size_t>(count));
     auto lastByte = Clock::now();
     while (!stop) {
         if (trickle && Clock::now() - lastByte >= std::chrono::seconds(5)) {
@@ -318,7 +339,7 @@ void HoldIdle(int port, int count, std::atomic<bool>& stop, std::atomic<long>& o
         }
         for (size_t k = 0; k < fds.size(); ++k) {
             int& fd = fds[k];
-            if (fd >= 0)
+            if (fd >= 0 || Clock::now() - closedAt[k] < std::chrono::milliseconds(againMs))
                 continue;
             fd = socket(AF_INET, SOCK_STREAM, 0);
             sockaddr_in from{}, to{};
@@ -334,16 +355,18 @@ void HoldIdle(int port, int count, std::atomic<bool>& stop, std::atomic<long>& o
             } else {
                 close(fd);
                 fd = -1;
+                closedAt[k] = Clock::now();
             }
         }
         std::vector<pollfd> p;
         for (int fd : fds)
             p.push_back({fd, POLLIN, 0});
-        poll(p.data(), p.size(), 100);
+        poll(p.data(), p.size(), againMs > 0 ? std::min(100, againMs) : 100);
         for (size_t i = 0; i < p.size(); ++i)
             if (p[i].revents) {
                 close(fds[i]);
                 fds[i] = -1;
+                closedAt[i] = Clock::now();
             }
     }
     for (int fd : fds)
@@ -362,7 +385,9 @@ double Percentile(std::vector<double> v, double q)
 struct TAbuse {
     int Idle = 64, Flood = 10000, Clients = 4;
     int Slow = 0, SlowAddresses = 125; // trickling connections, and from how many addresses
+    int AgainMs = 0;                   // a refused one is opened again after this long (0: at once)
     int Searches = 0;                  // name searches a second
+    int MinSeconds = 0;                // honest players go on at least this long
     bool WithRecords = false;          // honest players send their games' records
     std::string SaveAcknowledged;      // the names of the results acknowledged, one a line
 };
@@ -375,7 +400,14 @@ int Abuse(int port, const TAbuse& o)
         games = PlayGames(600, 90000);
     std::atomic<bool> stop{false}, flooding{true};
     std::atomic<long> idleOpened{0};
-    std::thread idler([&] { HoldIdle(port, idle, stop, idleOpened, o.Slow > 0, o.Slow ? o.SlowAddresses : 250); });
+    std::thread idler([&] {
+        HoldIdle(port, idle, stop, idleOpened, o.Slow > 0, o.Slow ? o.SlowAddresses : 250, o.AgainMs);
+    });
+    // The players come to a server that holds the connections already (their
+    // opening, all at once, is not what is measured).
+    for (const auto opening = Clock::now();
+         idleOpened < idle && Clock::now() - opening < std::chrono::seconds(10);)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     // Name searches at a steady rate, each from one of 60 addresses in turn
     // (127.0.5.x), of names in the table.
     std::mutex searchLock;
@@ -445,7 +477,7 @@ int Abuse(int port, const TAbuse& o)
         honest.emplace_back([&] {
             for (;;) {
                 const int i = nextPlayer++;
-                if (!flooding && i >= 500)
+                if (!flooding && i >= 500 && Clock::now() - start >= std::chrono::seconds(o.MinSeconds))
                     break;
                 const auto t0 = Clock::now();
                 const TPlayedGame* played =
@@ -495,6 +527,12 @@ int Abuse(int port, const TAbuse& o)
             why += " " + answer + ": " + std::to_string(n);
         std::printf("of the lost: %d results stored whose records were then not taken (%s)\n",
                     RecordsNotTaken.load(), why.c_str() + 1);
+    }
+    if (!LostAt.empty()) {
+        std::string where;
+        for (const auto& [step, n] : LostAt)
+            where += ", " + step + ": " + std::to_string(n);
+        std::printf("lost at (step and answer): %s\n", where.c_str() + 2);
     }
     std::printf("goal: 99th percentile at most 50 ms and none lost: %s\n", p99 <= 50 && lost == 0 ? "met" : "MISSED");
     if (!o.SaveAcknowledged.empty()) {
@@ -711,6 +749,10 @@ int main(int argc, char** argv)
             abuseOptions.Slow = std::atoi(v);
         else if (arg == "--slow-addresses")
             abuseOptions.SlowAddresses = std::max(1, std::atoi(v));
+        else if (arg == "--seconds")
+            abuseOptions.MinSeconds = std::max(0, std::atoi(v));
+        else if (arg == "--again-ms")
+            abuseOptions.AgainMs = std::max(0, std::atoi(v));
         else if (arg == "--searches")
             abuseOptions.Searches = std::atoi(v);
         else if (arg == "--burst")
@@ -734,7 +776,7 @@ int main(int argc, char** argv)
     if (count <= 0 || clients <= 0 || (verify.empty() && (port <= 0 || port > 65535))) {
         std::fprintf(stderr, "usage: zephyrion-scores-load --port N [--port2 M] [--count 1000] [--clients 16]\n"
                              "       zephyrion-scores-load --abuse --port N [--idle 64] [--flood 10000] [--clients 4]\n"
-                             "           [--slow N --slow-addresses A] [--searches R] [--with-records]\n"
+                             "           [--slow N --slow-addresses A] [--again-ms MS] [--seconds S] [--searches R] [--with-records]\n"
                              "       zephyrion-scores-load --burst N --port P\n"
                              "       zephyrion-scores-load --fill N --db FILE\n"
                              "       zephyrion-scores-load --verify WHERE [--count 1000]\n");

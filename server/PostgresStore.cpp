@@ -496,6 +496,18 @@ public:
         return rows;
     }
 
+    std::optional<TStoredResult> ProvedResult(int64_t id) override
+    {
+        TResultPtr r = Readers.Run("WITH best AS (SELECT " RESULT_COLUMNS " FROM results WHERE id = $3 AND verified)"
+                                   " SELECT best.*, " PLACE " FROM best",
+                                   TParams().Null().Text(Flag(true)).Int(id));
+        if (!Ok(r, PGRES_TUPLES_OK) || PQntuples(r.get()) != 1)
+            return std::nullopt;
+        TStoredResult found = RowAt(r.get(), 0);
+        found.Place = IntAt(r.get(), 0, 8);
+        return found;
+    }
+
     std::optional<std::string> RecordOf(int64_t id) override
     {
         TResultPtr r = Readers.Run("SELECT record FROM results WHERE id = $1 AND verified AND record IS NOT NULL",

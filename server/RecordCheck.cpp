@@ -1,6 +1,7 @@
 #include "RecordCheck.h"
 
 #include <microhttpd.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -117,8 +118,14 @@ void TRecordCheck::Stop()
 void TRecordCheck::Work()
 {
     // Replays yield the cores to the event loops: a queued record waits a
-    // little longer, a player's request does not.
-    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 10);
+    // little longer, a player's request does not. As an idle-class thread a
+    // replay runs only on a core nothing else wants, and gives it up the
+    // moment an event loop wakes (a lowered priority alone still cost a
+    // player's round trip tens of milliseconds on two cores); where that
+    // class is not allowed, the lowest priority stands in.
+    sched_param idle{};
+    if (sched_setscheduler(static_cast<pid_t>(syscall(SYS_gettid)), SCHED_IDLE, &idle) != 0)
+        setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 19);
     for (;;) {
         {
             std::lock_guard<std::mutex> guard(Lock);

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -219,6 +220,26 @@ void Completed(void* self, MHD_Connection* c, void** state, MHD_RequestTerminati
     static_cast<TScoreServer*>(self)->Connections().RequestDone(EntryOf(c));
 }
 
+// Whether the client asked for the connection to close after this request:
+// "Connection: close", or HTTP/1.0 without "Connection: keep-alive".
+bool IsLastRequest(MHD_Connection* c, const char* version)
+{
+    const char* value = MHD_lookup_connection_value(c, MHD_HEADER_KIND, "Connection");
+    bool close = false, keepAlive = false;
+    std::string token;
+    for (const char* p = value ? value : "";; ++p) {
+        if (*p == ',' || *p == '\0') {
+            close = close || token == "close";
+            keepAlive = keepAlive || token == "keep-alive";
+            token.clear();
+            if (*p == '\0')
+                break;
+        } else if (*p != ' ' && *p != '\t')
+            token += static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
+    }
+    return close || (std::strcmp(version, "HTTP/1.0") == 0 && !keepAlive);
+}
+
 MHD_Result Admit(void* self, const sockaddr* address, socklen_t)
 {
     return static_cast<TScoreServer*>(self)->Connections().Admit(ClientKey(address)) ? MHD_YES : MHD_NO;
@@ -386,14 +407,17 @@ TScoreServer::TScoreServer(const TServerOptions& options)
     // own note of each query value: a longer one is refused by the library
     // before any handler runs. Who may connect, and for how long a request
     // may take to arrive, is the guard's (ConnectionGuard.h); the library's
-    // strict reading refuses an HTTP/1.1 request without Host.
+    // strict reading refuses an HTTP/1.1 request without Host. The library
+    // shares its own connection limit out among the event loops, so one loop
+    // could turn a newcomer away while the guard still has room for it: each
+    // loop may hold them all, and the guard alone counts.
     const size_t memory = Options.MaxHeaderBytes + 4096 + MaxQueryArguments * 64;
     Daemon = MHD_start_daemon(
         MHD_USE_EPOLL_INTERNAL_THREAD | MHD_USE_TURBO | MHD_ALLOW_SUSPEND_RESUME, 0, &Admit, this,
         &Handle, this,
         MHD_OPTION_LISTEN_SOCKET, listener,
         MHD_OPTION_THREAD_POOL_SIZE, threads,
-        MHD_OPTION_CONNECTION_LIMIT, Options.MaxConnections,
+        MHD_OPTION_CONNECTION_LIMIT, Options.MaxConnections * threads,
         MHD_OPTION_CONNECTION_TIMEOUT, Options.IdleSeconds,
         MHD_OPTION_CONNECTION_MEMORY_LIMIT, memory,
 #if MHD_VERSION >= 0x00097701
@@ -552,8 +576,11 @@ MHD_Result Handle(void* self, MHD_Connection* c, const char* url, const char* me
         // for the next one.
         seen->HeadSeen = true;
         const bool record = records.IsUpload(url, method);
+        if (IsLastRequest(c, version))
+            server->Connections().Ending(EntryOf(c));
         auto refuse = [&](const TScoreServer::TAnswer& a) {
             seen->Answered = true;
+            server->Connections().Ending(EntryOf(c)); // the library closes it after the refusal
             return Queue(c, a);
         };
         if (!HeadIsCrlfLines(c, version))
@@ -787,7 +814,9 @@ TScoreServer::TAnswer TScoreServer::Record(const TRequest& request)
     TAnswer a;
     a.Body = *bytes;
     a.Type = RecordContentType;
-    a.Download = "zephyrion-" + std::to_string(id) + ".rec";
+    // Saved under the extension records are shared with, which the desktop
+    // opens with the game.
+    a.Download = "zephyrion-" + std::to_string(id) + ".zrec";
     a.Cacheable = true; // a proof never changes
     return a;
 }

@@ -502,6 +502,22 @@ public:
         return rows;
     }
 
+    std::optional<TStoredResult> ProvedResult(int64_t id) override
+    {
+        std::optional<TStoredResult> found;
+        Read([&](TConnection& c) {
+            sqlite3_stmt* s =
+                c.Statement("SELECT " RESULT_COLUMNS " FROM results WHERE id = :id AND verified = 1");
+            Bind(s, ":id", id);
+            if (sqlite3_step(s) == SQLITE_ROW)
+                found = ReadRow(s);
+            sqlite3_reset(s);
+            if (found)
+                found->Place = PlaceOf(c, *found, std::nullopt, true);
+        });
+        return found;
+    }
+
     std::optional<std::string> RecordOf(int64_t id) override
     {
         std::optional<std::string> record;

@@ -163,6 +163,9 @@ public:
     virtual std::vector<TStoredResult> ResultsOf(const std::string& name, int limit, bool provedOnly) = 0;
     // The record that proved the result with this id (empty when none).
     virtual std::optional<std::string> RecordOf(int64_t id) = 0;
+    // The proved result with this id (Place set as in the all-time table of
+    // proved results); empty when there is none or it is not proved.
+    virtual std::optional<TStoredResult> ProvedResult(int64_t id) = 0;
 
     // The latest result the session sent, proved or not, telling "none" from
     // a failed database (UnprovedOfSession says nothing in both cases).

@@ -177,10 +177,10 @@ TWatchAnswer RenderWatchPage(IScoreStore& store, TViewers& viewers, const std::s
         return a;
     }
     const int64_t id = std::stoll(digits);
-    std::optional<TStoredResult> found;
-    for (const TStoredResult& r : store.ResultsOf(name, 1000, true))
-        if (r.Id == id && r.Verified)
-            found = r;
+    // The player's name in the address must be the result's own.
+    std::optional<TStoredResult> found = store.ProvedResult(id);
+    if (found && found->Name != name)
+        found.reset();
     const std::optional<std::string> bytes = found ? store.RecordOf(id) : std::nullopt;
     if (!found || !bytes) {
         a.Status = 404;

@@ -327,7 +327,7 @@ std::string ResultCells(const TStoredResult& r)
         cells += "<a class=\"watch\" href=\"" + HtmlEscape(WatchLink(r)) +
                  "\" title=\"watch this game\">&#9654;<span> Watch</span></a> <a href=\"" + RecordLink(r) +
                  "\" download=\"zephyrion-" + std::to_string(r.Id) +
-                 ".rec\" title=\"download the record of this game\">&#8595;<span> record</span></a>";
+                 ".zrec\" title=\"download the record of this game\">&#8595;<span> record</span></a>";
     return cells + "</td>";
 }
 

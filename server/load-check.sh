@@ -16,8 +16,13 @@
 #    minutes): honest players sending version, result and record while 2,000
 #    slow connections from 125 addresses trickle a byte every 5 s, a flood of
 #    20,000 version requests and 40 name searches a second run beside them;
-#    then every acknowledged result is checked as stored once.
+#    then every acknowledged result is checked as stored once. The honest
+#    players start once the slow connections are held and go on for 12 s;
+#    it runs twice, the refused slow connections opened again 100 ms after
+#    each refusal, then at once.
 #   BURST=200 ROWS=1000000 server/load-check.sh [BUILD_DIR] [COUNT] [CLIENTS]
+# ONLY=million runs the last check alone; TABLE=FILE starts it from a copy of
+# a table made before (FILE is kept as it is) instead of making one.
 set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${1:-$ROOT/build}
@@ -38,6 +43,7 @@ ROWS=${ROWS:-1000000}
 ulimit -n "$(ulimit -Hn)" 2>/dev/null || true
 
 start() {
+  : >"$DIR/$1.out"
   "$SERVER" --port 0 --db "$DIR/$1.db" >"$DIR/$1.out" 2>&1 &
   PID=$!
   PORT=
@@ -52,6 +58,7 @@ start() {
 stop() { kill "$PID"; wait "$PID" || true; PID=; }
 
 status=0
+if [ "${ONLY:-}" != million ]; then
 echo "== $COUNT results from $CLIENTS players at once"
 start load
 "$LOAD" --port "$PORT" --count "$COUNT" --clients "$CLIENTS" || status=1
@@ -68,11 +75,24 @@ start burst
 "$LOAD" --burst "$BURST" --port "$PORT" || status=1
 stop
 
-echo "== a table of $ROWS results: honest players beside slow connections, a flood and name searches"
-"$LOAD" --fill "$ROWS" --db "$DIR/million.db" || status=1
-start million
-"$LOAD" --abuse --port "$PORT" --slow 2000 --slow-addresses 125 --flood 20000 --searches 40 --with-records \
-  --clients 4 --save-acknowledged "$DIR/acknowledged" || status=1
-stop
-"$LOAD" --verify-acknowledged "$DIR/acknowledged" --db "$DIR/million.db" || status=1
+fi
+
+TABLE=${TABLE:-}
+if [ -z "$TABLE" ]; then
+  TABLE=$DIR/filled.db
+  "$LOAD" --fill "$ROWS" --db "$TABLE" || status=1
+fi
+# Twice on the same table: the slow connections the server will not hold
+# opened again 100 ms after each refusal, then at once (a flood of
+# connections of its own, on the same two cores as the server).
+for again in 100 0; do
+  echo "== a table of $ROWS results: honest players for 12 s beside slow connections (refused ones opened again after $again ms), a flood and name searches"
+  cp "$TABLE" "$DIR/million.db"
+  start million
+  "$LOAD" --abuse --port "$PORT" --slow 2000 --slow-addresses 125 --again-ms "$again" --seconds 12 --flood 20000 \
+    --searches 40 --with-records --clients 4 --save-acknowledged "$DIR/acknowledged" || status=1
+  stop
+  "$LOAD" --verify-acknowledged "$DIR/acknowledged" --db "$DIR/million.db" || status=1
+  rm -f "$DIR/million.db"*
+done
 exit $status

@@ -167,6 +167,19 @@ TEST_F(ScoreStoreFile, EveryReadingMatchesTheRowsWithEveryFilter)
                 mine.resize(4);
             EXPECT_EQ(Describe(store->ResultsOf("P3", 4, proved)), Describe(mine)) << proved;
         }
+        // One proved result by its id, with its place among the proved; none
+        // for a result not proved or not there.
+        const auto proved = Expected(all, std::nullopt, 0, true);
+        for (const TStoredResult& r : all) {
+            const auto it =
+                std::find_if(proved.begin(), proved.end(), [&](const TStoredResult& p) { return p.Id == r.Id; });
+            const auto got = store->ProvedResult(r.Id);
+            ASSERT_EQ(got.has_value(), it != proved.end()) << r.Id;
+            if (got) {
+                EXPECT_EQ(Describe({*got}), Describe({*it}));
+            }
+        }
+        EXPECT_EQ(store->ProvedResult(100000), std::nullopt);
         EXPECT_EQ(store->Countries(250), store->CountriesOf(250, false));
     };
     check("as added");

@@ -551,6 +551,26 @@ TEST_F(ServerLimits, TheLastPlacesAreKeptForAddressesWithoutAConnection)
             << i;
         close(s);
     }
+    // A newcomer's connection that asked to be its last (Connection: close)
+    // holds no place of its own: the client may open its next one before the
+    // server has closed the first. Here the first is a record upload whose
+    // body is still on its way when the next request comes.
+    const std::string from = "127.0.0.20";
+    const TSession session = Version(from);
+    ASSERT_EQ(Submit(from, session, 1200, "ENDING"), 200);
+    const int ending = Connect(Server->Port(), from.c_str());
+    const std::string head = "POST /cgi/record.pl HTTP/1.1\r\nHost: x\r\nConnection: close\r\nCookie: zsid=" +
+                             session.Cookie + "\r\nContent-Length: 1000\r\n\r\nZREC";
+    ASSERT_GE(send(ending, head.data(), head.size(), MSG_NOSIGNAL), 0);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while ((Server->Connections().OpenFrom(from) < 1 || Server->Connections().HoldingFrom(from) > 0) &&
+           std::chrono::steady_clock::now() < end)
+        poll(nullptr, 0, 10);
+    ASSERT_EQ(Server->Connections().OpenFrom(from), 1u) << "the upload's connection is open";
+    const int next = Connect(Server->Port(), from.c_str());
+    EXPECT_EQ(AskWhole(next, "GET / HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"), "HTTP/1.1 200 OK");
+    close(next);
+    close(ending);
     for (int s : held)
         close(s);
 }
@@ -643,7 +663,7 @@ TEST_F(ServerLimits, AProvedResultsRecordIsServedForDownload)
     EXPECT_EQ(a.Status, 200);
     EXPECT_EQ(a.Body, bytes);
     EXPECT_EQ(a.Type, "application/x-zephyrion-record");
-    EXPECT_EQ(a.Download, "zephyrion-" + id + ".rec");
+    EXPECT_EQ(a.Download, "zephyrion-" + id + ".zrec");
     for (const std::string& path : std::vector<std::string>{"/record/" + unproved + ".rec", "/record/999999.rec", "/record/.rec",
                                                             "/record/" + id + ".txt", "/record/" + id, "/record/-1.rec",
                                                             "/record/99999999999999999999.rec", "/record/1x.rec"}) {
@@ -656,7 +676,7 @@ TEST_F(ServerLimits, AProvedResultsRecordIsServedForDownload)
     close(s);
     EXPECT_EQ(got.substr(0, 15), "HTTP/1.1 200 OK");
     EXPECT_NE(got.find("Content-Type: application/x-zephyrion-record\r\n"), std::string::npos);
-    EXPECT_NE(got.find("Content-Disposition: attachment; filename=\"zephyrion-" + id + ".rec\"\r\n"), std::string::npos);
+    EXPECT_NE(got.find("Content-Disposition: attachment; filename=\"zephyrion-" + id + ".zrec\"\r\n"), std::string::npos);
     EXPECT_EQ(got.substr(got.size() - bytes.size()), bytes);
 }
 

@@ -386,7 +386,7 @@ TEST(WorldTableView, NumbersHaveThousandsSeparatorsAndProvedGamesTheirStageLengt
     // A proved game is watched in the page, and its record downloads.
     const std::string watch = "/watch/" + std::to_string(id) + "?player=ANNA";
     EXPECT_NE(html.find("<td class=\"r\"><a class=\"watch\" href=\"" + watch + "\""), std::string::npos);
-    EXPECT_NE(html.find("<a href=\"" + record + "\" download=\"zephyrion-" + std::to_string(id) + ".rec\""),
+    EXPECT_NE(html.find("<a href=\"" + record + "\" download=\"zephyrion-" + std::to_string(id) + ".zrec\""),
               std::string::npos);
     // An unproved result has no stage, length or record.
     EXPECT_NE(html.find(">BOB</a></td><td class=\"n\">1,000</td><td class=\"n\">&ndash;</td><td class=\"n s\">&ndash;"

@@ -429,7 +429,7 @@ try:
         c.close()
         if r.status != 200 or body != want or r.getheader("Content-Type") != "application/x-zephyrion-record" or \
                 r.getheader("Content-Disposition") != f'attachment; filename="{download}"' or \
-                not download.endswith(".rec"):
+                not download.endswith(".zrec"):
             fail(f"the record of {name} at {href} is not served as a record file: {r.status} {r.getheaders()}")
 
     # The time filters, by clicking: today's and this week's results (all sent today), then all time.
