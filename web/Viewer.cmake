@@ -49,6 +49,13 @@ add_custom_command(
   COMMENT "Building the viewer's engine and the game for the browser (em++)"
   VERBATIM)
 
+# One pass of each module, as the page plays it, for the game's module.
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/web/MusicPasses.cpp
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/web/music_passes.py ${CMAKE_BINARY_DIR}/web/MusicPasses.cpp
+    ${CMAKE_BINARY_DIR}/web/music-1.wav ${CMAKE_BINARY_DIR}/web/music-2.wav
+  DEPENDS ${WEB_SOUNDS}/music-1.ogg ${WEB_SOUNDS}/music-2.ogg ${CMAKE_SOURCE_DIR}/web/music_passes.py
+  VERBATIM)
+
 # The sound effects as WAVE files, for the page to play.
 add_executable(zephyrion-web-waves ${CMAKE_SOURCE_DIR}/web/WaveFiles.cpp)
 target_link_libraries(zephyrion-web-waves PRIVATE zephyrion_waves)
@@ -75,14 +82,7 @@ foreach(module 1 2)
     VERBATIM)
 endforeach()
 
-# One pass of each module, as the page plays it, for the game's module.
-add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/web/MusicPasses.cpp
-  COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/web/music_passes.py ${CMAKE_BINARY_DIR}/web/MusicPasses.cpp
-    ${CMAKE_BINARY_DIR}/web/music-1.wav ${CMAKE_BINARY_DIR}/web/music-2.wav
-  DEPENDS ${WEB_SOUNDS}/music-1.ogg ${WEB_SOUNDS}/music-2.ogg ${CMAKE_SOURCE_DIR}/web/music_passes.py
-  VERBATIM)
-
-file(GLOB viewer_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/viewer/* ${CMAKE_SOURCE_DIR}/web/game/*)
+file(GLOB viewer_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/viewer/*)
 add_custom_command(
   OUTPUT ${VIEWER_DIR}/stamp
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/web/stage_viewer.py ${VIEWER_DIR} ${ZEPHYRION_RULES}

@@ -55,16 +55,16 @@ if os.path.isdir(OUT):
 os.makedirs(OUT)
 with open(PACK, "rb") as f:
     put("play.pack", play_pack(f.read()))
-for name in ("zephyrion-engine.js", "zephyrion-engine.wasm", "zephyrion-game.js", "zephyrion-game.wasm"):
+for name in ("zephyrion-engine.js", "zephyrion-engine.wasm"):
     with open(os.path.join(ENGINE, name), "rb") as f:
         put(name, f.read())
 for folder in (SOURCE, SOUNDS):
     for name in sorted(os.listdir(folder)):
         with open(os.path.join(folder, name), "rb") as f:
             put(name, f.read())
-# The game's worker, beside the page's scripts.
-for name in ("game-worker.js",):
-    with open(os.path.join(SOURCE, "..", "game", name), "rb") as f:
+# The game's module, beside the viewer's engine.
+for name in ("zephyrion-game.js", "zephyrion-game.wasm"):
+    with open(os.path.join(ENGINE, name), "rb") as f:
         put(name, f.read())
 # The files' hash goes into their addresses, so that they may be cached for good.
 digest = hashlib.sha256()
