@@ -49,11 +49,13 @@ add_custom_command(
   COMMENT "Building the viewer's engine and the game for the browser (em++)"
   VERBATIM)
 
-# One pass of each module, as the page plays it, for the game's module.
+# One pass of each module, as the page plays it, for the game's module (the
+# renderings are made below).
 add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/web/MusicPasses.cpp
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/web/music_passes.py ${CMAKE_BINARY_DIR}/web/MusicPasses.cpp
     ${CMAKE_BINARY_DIR}/web/music-1.wav ${CMAKE_BINARY_DIR}/web/music-2.wav
-  DEPENDS ${WEB_SOUNDS}/music-1.ogg ${WEB_SOUNDS}/music-2.ogg ${CMAKE_SOURCE_DIR}/web/music_passes.py
+  DEPENDS ${CMAKE_BINARY_DIR}/web/sounds/music-1.ogg ${CMAKE_BINARY_DIR}/web/sounds/music-2.ogg
+    ${CMAKE_SOURCE_DIR}/web/music_passes.py
   VERBATIM)
 
 # The sound effects as WAVE files, for the page to play.
