@@ -1,13 +1,12 @@
 #include "main/GameRecording.h"
 
-#include <cstdio>
-
 #include "game/Game.h"
 #include "game/Rules.h"
 #include "game/StateHash.h"
 #include "graphics/AssetPack.h"
 #include "main/Globals.h"
 #include "main/Viewer.h"
+#include "platform/Files.h"
 #include "platform/InputState.h"
 #include "platform/Random.h"
 #include "record/Recorder.h"
@@ -89,7 +88,7 @@ void RunRecordedFrame(TSurface* target)
     if (GameRecorder.FinishGame({game->Score, game->Stage, GameStateHash(*game)}))
         record::SaveRecordFile(RecordFilePath(), GameRecorder.LastRecord());
     else
-        std::remove(RecordFilePath().c_str()); // too long to keep: no older game's record stands in for it
+        Files().Remove(RecordFilePath()); // too long to keep: no older game's record stands in for it
 }
 
 void LeaveFinishedGame(const TGame& game)

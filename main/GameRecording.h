@@ -10,7 +10,7 @@
 #include "record/GameRecord.h"
 
 class TGame;
-struct TSurface;
+class TSurface;
 
 // What the shell hands the game it runs: the program's live clock, keyboard
 // and mouse state, generator, sheets, text renderer, sound effects and music,

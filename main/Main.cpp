@@ -214,22 +214,27 @@ void TForm1::FormDestroy()
     CloseSoundEffects();
 }
 
+int StartMainWindow(TForm1& form)
+{
+    form.FormCreate();
+    if (RecordToWatch.empty())
+        return 0;
+    std::string error;
+    if (WatchRecordFile(RecordToWatch, ViewerLeavesProgram, error))
+        return 0;
+    // On the terminal too; the window says it until a key is pressed.
+    std::fprintf(stderr, "zephyrion: %s: %s\n", RecordToWatch.c_str(), error.c_str());
+    std::fflush(stderr);
+    return 2;
+}
+
 int RunMainWindow()
 {
     Platform.Display->SetTitle("Zephyrion");
     int status = 0;
     TForm1 form;
     try {
-        form.FormCreate();
-        if (!RecordToWatch.empty()) {
-            std::string error;
-            if (!WatchRecordFile(RecordToWatch, ViewerLeavesProgram, error)) {
-                // On the terminal too; the window says it until a key is pressed.
-                std::fprintf(stderr, "zephyrion: %s: %s\n", RecordToWatch.c_str(), error.c_str());
-                std::fflush(stderr);
-                status = 2;
-            }
-        }
+        status = StartMainWindow(form);
         RunMessageLoop(form);
     } catch (const EAssetPackError& e) {
         // The one fatal path: the pictures cannot be read. The settings file

@@ -89,6 +89,14 @@ extern TForm1* Form1;
 extern bool FirstCreate;
 extern TRect SavedWindowRect;
 
+// The main window's first steps: created, its settings read and its first
+// screen up, or the record of the command line opened for watching. Returns
+// the exit status so far (2: that record cannot be watched). Throws
+// EAssetPackError when the pictures cannot be read. A platform whose message
+// loop returns at once (the browser's, which runs the loop a frame a call)
+// keeps the window alive itself.
+int StartMainWindow(TForm1& form);
+
 // The program's life once the platform is open: the main window created,
 // the message loop run, the window destroyed. Returns the exit status: 0, or
 // 1 after the asset pack could not be read (the message has been shown).

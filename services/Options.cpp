@@ -20,6 +20,7 @@ TOptions GameOptions;
 THiScores HiScores[HiScoreCount];
 std::string ConfigFileName = "Config.cfg";
 bool (*BeforeConfigReplace)(const std::string& tempPath) = nullptr;
+bool ConfigDamaged = false;
 
 namespace {
 
@@ -142,6 +143,7 @@ void LoadConfig()
         GameOptions = TOptions{};
         ResetHiScores();
     }
+    ConfigDamaged = !loaded && !ConfigFileMissing();
     LoadBestGames();
 }
 

@@ -29,6 +29,9 @@ extern std::string ConfigFileName; // "Config.cfg", in the working folder
 
 // Reads the options and the table (a missing or damaged file: the defaults).
 void LoadConfig();
+// The last LoadConfig found "Config.cfg" damaged or unreadable and started
+// with the defaults (the file stays as it was until the next save).
+extern bool ConfigDamaged;
 // The loaded options that take effect here: the sound switch and the country
 // field of the options menu (the shell sets the display up for the mode first).
 void ApplyConfig();

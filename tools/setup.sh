@@ -9,7 +9,8 @@ BUILD="${ZEPHYRION_BUILD_DIR:-$ROOT/build}"
 
 # The game, its data (the art is drawn with cairo) and the tools that make it.
 GAME_PACKAGES=(cmake ninja-build pkg-config g++ libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev
-  libxmp-dev libcurl4-openssl-dev libcairo2-dev libfontconfig-dev fonts-play fonts-dejavu-core)
+  libxmp-dev libcurl4-openssl-dev libcairo2-dev libfontconfig-dev libharfbuzz-dev libfreetype-dev fonts-play
+  fonts-dejavu-core)
 # The score server: its event loop, the SQLite and PostgreSQL stores, and the
 # HTTP client of its tests and load check. The build leaves the server out
 # when one is missing; ./run-tests installs them, since the suite checks it.

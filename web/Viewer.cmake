@@ -27,6 +27,7 @@ file(GLOB_RECURSE web_engine_sources CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/game/*.cpp ${CMAKE_SOURCE_DIR}/game/*.h
   ${CMAKE_SOURCE_DIR}/record/*.cpp ${CMAKE_SOURCE_DIR}/record/*.h
   ${CMAKE_SOURCE_DIR}/replay/*.cpp ${CMAKE_SOURCE_DIR}/replay/*.h
+  ${CMAKE_SOURCE_DIR}/main/*.cpp ${CMAKE_SOURCE_DIR}/main/*.h
   ${CMAKE_SOURCE_DIR}/web/*.cpp ${CMAKE_SOURCE_DIR}/web/*.h ${CMAKE_SOURCE_DIR}/web/WebBuild.cmake)
 set(launcher "")
 if(CMAKE_CXX_COMPILER_LAUNCHER)
@@ -37,12 +38,25 @@ endif()
 set(WEB_NODE_ENV ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
 add_custom_command(
   OUTPUT ${WEB_ENGINE_DIR}/viewer/zephyrion-engine.js ${WEB_ENGINE_DIR}/viewer/zephyrion-engine.wasm
+    ${WEB_ENGINE_DIR}/viewer/zephyrion-game.js ${WEB_ENGINE_DIR}/viewer/zephyrion-game.wasm
   COMMAND ${WEB_NODE_ENV} ${EMCMAKE} ${CMAKE_COMMAND} -S ${CMAKE_SOURCE_DIR} -B ${WEB_ENGINE_DIR} -G Ninja
-    -DCMAKE_BUILD_TYPE=Release -DZEPHYRION_GLYPH_SHEET_CPP=${CMAKE_BINARY_DIR}/web/GlyphSheet.cpp ${launcher}
+    -DCMAKE_BUILD_TYPE=Release -DZEPHYRION_GLYPH_SHEET_CPP=${CMAKE_BINARY_DIR}/web/GlyphSheet.cpp
+    -DZEPHYRION_WAVES_CPP=${CMAKE_BINARY_DIR}/tools/sound/Waves.cpp
+    -DZEPHYRION_MUSIC_PASSES_CPP=${CMAKE_BINARY_DIR}/web/MusicPasses.cpp ${launcher}
     > ${CMAKE_BINARY_DIR}/web/engine-configure.log
   COMMAND ${WEB_NODE_ENV} ${CMAKE_COMMAND} --build ${WEB_ENGINE_DIR}
-  DEPENDS ${web_engine_sources} ${CMAKE_BINARY_DIR}/web/GlyphSheet.cpp
-  COMMENT "Building the viewer's engine for the browser (em++)"
+  DEPENDS ${web_engine_sources} ${CMAKE_BINARY_DIR}/web/GlyphSheet.cpp ${CMAKE_BINARY_DIR}/tools/sound/Waves.cpp
+    ${CMAKE_BINARY_DIR}/web/MusicPasses.cpp
+  COMMENT "Building the viewer's engine and the game for the browser (em++)"
+  VERBATIM)
+
+# One pass of each module, as the page plays it, for the game's module (the
+# renderings are made below).
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/web/MusicPasses.cpp
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/web/music_passes.py ${CMAKE_BINARY_DIR}/web/MusicPasses.cpp
+    ${CMAKE_BINARY_DIR}/web/music-1.wav ${CMAKE_BINARY_DIR}/web/music-2.wav
+  DEPENDS ${CMAKE_BINARY_DIR}/web/sounds/music-1.ogg ${CMAKE_BINARY_DIR}/web/sounds/music-2.ogg
+    ${CMAKE_SOURCE_DIR}/web/music_passes.py
   VERBATIM)
 
 # The sound effects as WAVE files, for the page to play.
@@ -79,9 +93,9 @@ add_custom_command(
     ${CMAKE_BINARY_DIR}/Data/Data.pp ${WEB_ENGINE_DIR}/viewer ${CMAKE_SOURCE_DIR}/web/viewer ${WEB_SOUNDS}
     ${CMAKE_SOURCE_DIR}/web/shared ${CMAKE_SOURCE_DIR}/web/game
   DEPENDS ${WEB_SOUNDS}/effect-0.wav ${WEB_SOUNDS}/music-1.ogg ${WEB_SOUNDS}/music-2.ogg ${WEB_ENGINE_DIR}/viewer/zephyrion-engine.js ${WEB_ENGINE_DIR}/viewer/zephyrion-engine.wasm
-    ${viewer_files} ${CMAKE_SOURCE_DIR}/web/stage_viewer.py zephyrion_assets
+    ${WEB_ENGINE_DIR}/viewer/zephyrion-game.js ${WEB_ENGINE_DIR}/viewer/zephyrion-game.wasm ${viewer_files} ${CMAKE_SOURCE_DIR}/web/stage_viewer.py zephyrion_assets
   COMMENT "Staging the browser viewer for rules ${ZEPHYRION_RULES}"
   VERBATIM)
 add_custom_target(zephyrion_viewer ALL DEPENDS ${VIEWER_DIR}/stamp)
-add_dependencies(zephyrion_viewer zephyrion_glyph_sheet)
+add_dependencies(zephyrion_viewer zephyrion_glyph_sheet zephyrion_waves)
 set(ZEPHYRION_VIEWER_BUILT ON)

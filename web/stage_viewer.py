@@ -67,6 +67,10 @@ for folder in (SOURCE, SOUNDS, *PAGES):
     for name in sorted(os.listdir(folder)):
         with open(os.path.join(folder, name), "rb") as f:
             put(name, f.read())
+# The game's module, beside the viewer's engine.
+for name in ("zephyrion-game.js", "zephyrion-game.wasm"):
+    with open(os.path.join(ENGINE, name), "rb") as f:
+        put(name, f.read())
 # The files' hash goes into their addresses, so that they may be cached for good.
 digest = hashlib.sha256()
 for name in sorted(os.listdir(OUT)):

@@ -7,18 +7,7 @@
 #include <functional>
 
 #include "platform/Platform.h"
-
-// Tick arithmetic, kept apart so it can be checked without a clock.
-namespace TickMath {
-// Index of the tick that is current after elapsedMs milliseconds.
-uint64_t TickIndex(uint64_t elapsedMs);
-// The tick count reported for a tick index: floor(n * 1000 / 64).
-uint32_t TickValue(uint64_t tickIndex);
-// First elapsed millisecond at which tick index n is current.
-uint64_t TickStart(uint64_t tickIndex);
-// Milliseconds from elapsedMs until the next tick begins (at least 1).
-uint32_t MsUntilNextTick(uint64_t elapsedMs);
-} // namespace TickMath
+#include "platform/TickMath.h"
 
 class TSdlClock : public IClock {
 public:

@@ -5,9 +5,9 @@
 // on any of them is held.
 #pragma once
 #include <cstdint>
-#include <deque>
 #include <vector>
 
+#include "platform/PadPresses.h"
 #include "platform/Platform.h"
 
 // Left-stick travel (of 32767) inside which the stick counts as centred, and
@@ -17,31 +17,11 @@ constexpr int32_t PadStickDeadZone = 8000;
 constexpr int32_t PadStickReleaseZone = 6000;
 // A trigger past half of its travel is pulled, as SDL reads one as a button.
 constexpr int32_t PadTriggerThreshold = 16384;
-// A held direction repeats after this many milliseconds, then at this interval.
-constexpr uint32_t PadRepeatDelay = 400;
-constexpr uint32_t PadRepeatInterval = 100;
-
 // The directions (PadBit of PadUp, PadDown, PadLeft, PadRight) of a stick at
 // (x, y), y growing downwards: none while it stays within the zone; past it
 // the eight sectors of 45 degrees each give one direction or a diagonal.
 // wasOut: the stick was out of its dead zone at the last reading.
 uint32_t StickDirections(int32_t x, int32_t y, bool wasOut);
-
-// Presses of the merged pad: a button that goes down is pressed once; a
-// direction held for PadRepeatDelay ms is pressed again every
-// PadRepeatInterval ms. A long stall between polls gives one repeat, not a
-// burst.
-class TPadPresses {
-public:
-    void Update(uint32_t held, uint32_t now);
-    bool Next(TPadButton& button);
-    static constexpr size_t MaxWaiting = 32;
-
-private:
-    uint32_t Held = 0;
-    uint32_t RepeatDue[PadButtonCount] = {};
-    std::deque<TPadButton> Waiting;
-};
 
 class TSdlGamepad : public IGamepad {
 public:

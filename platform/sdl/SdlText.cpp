@@ -163,10 +163,18 @@ TTF_Font* TSdlText::TLibraries::Font(TSdlText& text, const TFontSpec& spec)
         return found->second;
     TTF_Font*& slot = Fonts[key]; // a face that cannot be opened is remembered as such
     slot = nullptr;
-    const TFace& face = text.Face(spec.Face, spec.Weight);
-    if (!face.Usable)
+    TFontSetup setup;
+    if (!text.Setup(spec, setup))
         return nullptr;
+    slot = OpenFace(text, text.Face(spec.Face, spec.Weight), setup.Hdpi, setup.Vdpi);
+    return slot;
+}
 
+bool TSdlText::Setup(const TFontSpec& spec, TFontSetup& setup)
+{
+    const TFace& face = Face(spec.Face, spec.Weight);
+    if (!face.Usable)
+        return false;
     // A positive height is the whole cell; a negative one the em alone, as
     // the old system read font heights. The half pixel keeps the rounded-up
     // cell of the rasteriser at the height asked for.
@@ -178,8 +186,12 @@ TTF_Font* TSdlText::TLibraries::Font(TSdlText& text, const TFontSpec& spec)
     if (spec.Width > 0)
         hdpi = vdpi * spec.Width / (face.XAdvancePerEm * em);
     hdpi = std::clamp(hdpi, 18.0, 2000.0 * 72);
-    slot = OpenFace(text, face, static_cast<uint32_t>(std::lround(hdpi)), static_cast<uint32_t>(std::lround(vdpi)));
-    return slot;
+    setup.File = face.File;
+    setup.Index = face.Index;
+    setup.Hdpi = static_cast<uint32_t>(std::lround(hdpi));
+    setup.Vdpi = static_cast<uint32_t>(std::lround(vdpi));
+    setup.SyntheticBold = face.SyntheticBold;
+    return true;
 }
 
 void TSdlText::Prepare(const TFontSpec& font, const std::string& chars)

@@ -28,6 +28,16 @@ public:
 
     // The font file a face name resolves to ("" when no face is installed).
     std::string FaceFile(const std::string& face, int32_t weight);
+    // How a font is opened: the face file and the face's index in it, the
+    // resolutions that give its size at 1 point, and whether its bold is
+    // made by the renderer. False when no face is installed for it.
+    struct TFontSetup {
+        std::string File;
+        int Index = 0;
+        uint32_t Hdpi = 0, Vdpi = 0;
+        bool SyntheticBold = false;
+    };
+    bool Setup(const TFontSpec& font, TFontSetup& setup);
     // Cell height in pixels of a font as opened (0 when it cannot be opened).
     int32_t CellHeight(const TFontSpec& font);
     // How many times a font was opened and a font file read, for the cache's tests.

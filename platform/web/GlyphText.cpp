@@ -4,6 +4,8 @@
 
 namespace {
 
+constexpr uint8_t SoftHyphen = 0xAD;
+
 struct TCursor {
     const uint8_t* At;
     const uint8_t* End;
@@ -61,8 +63,11 @@ bool TGlyphText::Load(const uint8_t* data, size_t size, std::string& error)
             TGlyph& glyph = font.Glyphs[in.U8()];
             glyph.Present = true;
             glyph.Advance = in.I32();
+            glyph.Step = in.I32();
             glyph.Left = in.I32();
             glyph.Top = in.I32();
+            glyph.PictureLeft = in.I32();
+            glyph.PictureTop = in.I32();
             glyph.Width = in.U16();
             glyph.Height = in.U16();
             glyph.Alpha.resize(size_t(glyph.Width) * glyph.Height);
@@ -76,7 +81,7 @@ bool TGlyphText::Load(const uint8_t* data, size_t size, std::string& error)
         const uint32_t placed = in.U32();
         for (uint32_t p = 0; in.Ok && p < placed && p < 65536; ++p) {
             const uint8_t a = in.U8(), b = in.U8();
-            font.Placement[static_cast<uint16_t>(a << 8 | b)] = in.I32();
+            font.Steps[static_cast<uint16_t>(a << 8 | b)] = in.I32();
         }
         Fonts.push_back(std::move(font));
     }
@@ -124,49 +129,63 @@ bool TGlyphText::Coverage(const std::string& text, const TFontSpec& spec, std::v
     const TFont* font = Find(spec);
     if (!font || text.empty())
         return false;
-    // Pen positions first, then the box every glyph's coverage falls in.
+    // Pen positions first (in 1/64 pixel, each glyph at the whole pixel
+    // under it), then the box every glyph's coverage falls in.
     struct TPlaced {
         const TGlyph* Glyph;
         int32_t X;
     };
     std::vector<TPlaced> placed;
-    int32_t pen = 0;
-    uint8_t previous = 0;
-    int32_t x0 = 0, x1 = 0, y1 = 0;
-    for (const char c : text) {
-        const auto ch = static_cast<uint8_t>(c);
-        if (ch == 0)
-            break;
+    int64_t pen = 0;
+    int32_t x0 = 0, x1 = 0, y1 = 0, lowest = 0, highest = 0;
+    const size_t n = text.find('\0') == std::string::npos ? text.size() : text.find('\0');
+    for (size_t i = 0; i < n; ++i) {
+        const auto ch = static_cast<uint8_t>(text[i]);
         const TGlyph& g = font->Glyphs[ch];
         if (!g.Present)
             return false;
-        if (previous) {
-            const auto k = font->Placement.find(static_cast<uint16_t>(previous << 8 | ch));
-            if (k != font->Placement.end())
-                pen += k->second;
-        }
-        placed.push_back({&g, pen});
+        const auto whole = static_cast<int32_t>(pen >= 0 ? pen / 64 : -((-pen + 63) / 64));
+        placed.push_back({&g, whole});
+        lowest = std::min(lowest, whole + g.PictureLeft);
+        highest = std::min(highest, g.PictureTop);
         if (g.Width > 0) {
-            x0 = std::min(x0, pen + g.Left);
-            x1 = std::max(x1, pen + g.Left + g.Width);
+            x0 = std::min(x0, whole + g.Left);
+            x1 = std::max(x1, whole + g.Left + g.Width);
             y1 = std::max(y1, g.Top + g.Height);
         }
-        pen += g.Advance;
-        previous = ch;
+        // The kerning of a pair reaches over soft hyphens between them (the
+        // shaper leaves them out of its pairs).
+        int32_t step = g.Step;
+        size_t next = i + 1;
+        while (ch != SoftHyphen && next < n && static_cast<uint8_t>(text[next]) == SoftHyphen)
+            ++next;
+        if (next < n) {
+            const auto k = font->Steps.find(static_cast<uint16_t>(ch << 8 | static_cast<uint8_t>(text[next])));
+            if (k != font->Steps.end())
+                step = k->second;
+        }
+        pen += step;
     }
+    // A line whose first pixel lies left of its start moves right by as
+    // much, and one reaching above its top moves down.
+    for (TPlaced& p : placed)
+        p.X -= lowest;
+    x0 -= lowest;
+    x1 -= lowest;
+    const int32_t down = -highest;
     left = -x0;
     width = x1 - x0;
-    height = y1;
+    height = y1 + down;
     out.assign(size_t(std::max(width, 0)) * size_t(std::max(height, 0)), 0);
-    // Where glyphs overlap, the stronger coverage wins.
+    // Where glyphs overlap, the renderer ORs their coverage bytes together.
     for (const TPlaced& p : placed)
         for (int32_t gy = 0; gy < p.Glyph->Height; ++gy)
             for (int32_t gx = 0; gx < p.Glyph->Width; ++gx) {
-                const int32_t tx = p.X + p.Glyph->Left + gx + left, ty = p.Glyph->Top + gy;
+                const int32_t tx = p.X + p.Glyph->Left + gx + left, ty = p.Glyph->Top + gy + down;
                 if (ty < 0)
                     continue;
                 uint8_t& to = out[size_t(ty) * size_t(width) + size_t(tx)];
-                to = std::max(to, p.Glyph->Alpha[size_t(gy) * p.Glyph->Width + size_t(gx)]);
+                to = static_cast<uint8_t>(to | p.Glyph->Alpha[size_t(gy) * p.Glyph->Width + size_t(gx)]);
             }
     return true;
 }
