@@ -209,20 +209,24 @@ public:
     }
     void Present(const TSurface& frame, const TRect& srcRect) override
     {
-        Rgba.assign(size_t(FrameWidth) * FrameHeight * 4, 0);
-        for (size_t i = 3; i < Rgba.size(); i += 4)
-            Rgba[i] = 255;
+        // The page's canvas takes red, green, blue and alpha bytes: one
+        // 32-bit store a pixel, the buffer kept between frames.
+        const size_t size = size_t(FrameWidth) * FrameHeight * 4;
         const int32_t x0 = std::max(srcRect.Left, 0), y0 = std::max(srcRect.Top, 0);
         const int32_t x1 = std::min({srcRect.Right, frame.Width(), x0 + FrameWidth});
         const int32_t y1 = std::min({srcRect.Bottom, frame.Height(), y0 + FrameHeight});
+        if (Rgba.size() != size || x1 - x0 != FrameWidth || y1 - y0 != FrameHeight) {
+            Rgba.assign(size, 0);
+            for (size_t i = 3; i < Rgba.size(); i += 4)
+                Rgba[i] = 255;
+        }
         for (int32_t y = y0; y < y1; ++y) {
             const uint32_t* from = frame.Pixels() + size_t(y) * size_t(frame.Width());
             uint8_t* to = Rgba.data() + (size_t(y - y0) * FrameWidth) * 4;
             for (int32_t x = x0; x < x1; ++x, to += 4) {
                 const uint32_t c = from[x];
-                to[0] = uint8_t(c >> 16);
-                to[1] = uint8_t(c >> 8);
-                to[2] = uint8_t(c);
+                const uint32_t rgba = 0xFF000000u | ((c >> 16) & 0xFFu) | (c & 0xFF00u) | ((c & 0xFFu) << 16);
+                std::memcpy(to, &rgba, 4); // little-endian: red first
             }
         }
         ++Presents;

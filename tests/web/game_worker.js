@@ -97,6 +97,7 @@ function run(name, options, check) {
       return { ok: true, status: 200, arrayBuffer: async () => bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.length) };
     },
     indexedDB: fakeIndexedDB(options.storage || "ok", stored),
+    ImageData: class { constructor(data, width, height) { Object.assign(this, { data, width, height }); } },
     XMLHttpRequest: class {
       open(method, url) { this.url = url; }
       setRequestHeader() {}

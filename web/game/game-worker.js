@@ -13,7 +13,7 @@ const DB_NAME = "zephyrion", DB_STORE = "files";
 
 const startedAt = performance.now();
 let M = null;              // the game's module
-let ctx = null, image = null;
+let ctx = null;
 let running = false, ended = false, firstFrame = false;
 let db = null;             // the storage (null: none, the game keeps its files in memory)
 let storageTold = false;   // the player was told the storage fails
@@ -113,8 +113,9 @@ function wait(ms) {
 
 function present(rgba) {
   if (!ctx) return;
-  image.data.set(rgba);
-  ctx.putImageData(image, 0, 0);
+  // The picture straight from the module's memory (a view, not a copy).
+  ctx.putImageData(new ImageData(new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length),
+                                 FRAME_WIDTH, FRAME_HEIGHT), 0, 0);
   if (!firstFrame) {
     firstFrame = true;
     postMessage({ type: "first-frame", ms: Math.round(performance.now() - startedAt) });
@@ -218,7 +219,6 @@ async function start(canvas) {
   try {
     if (canvas) {
       ctx = canvas.getContext("2d");
-      image = ctx.createImageData(FRAME_WIDTH, FRAME_HEIGHT);
     }
     loading("the game");
     try {
