@@ -36,7 +36,7 @@ SILENCE_PEAK_MAX = 64
 # A click is a bright 2 kHz tick; in that band the tune is quiet enough that
 # the tick stands out even while the music plays.
 CLICK_BAND_HZ = 2400.0
-CLICK_OVER_MUSIC_MIN = 1.6   # click band peak against the loudest music before it
+CLICK_OVER_MUSIC_MIN = 2.5   # click band peak against the music before it, all but its loudest 5 %
 CLICK_OVER_MEDIAN_MIN = 8.0  # ... and against the music's usual level there
 CLICK_SILENT_PEAK_MIN = 1000  # a click over silence, full scale 32767
 CLICK_LENGTH_MAX_MS = 150    # the click wave lasts 50 ms; it must not drone on
@@ -202,15 +202,20 @@ def check(run, p):
 
     music_rms, music_peak = sox_levels(run.raw, p["music_from"], p["music_to"])
 
-    # The Down click: the loudest 10 ms of the click band in the second after
-    # the press, against the music's two seconds before it.
+    # The Down click: the loudest 10 ms of the click band just after the
+    # press, against the music's two seconds before it.
     step = 10 * MS
     first = p["music_from"]
     env = band_envelope(samples, first, p["down"] + RATE, CLICK_BAND_HZ, step)
     split = (p["down"] - first) // step
-    before, after = env[:split], env[split:]
-    before_max = max(before)
-    before_median = sorted(before)[len(before) // 2]
+    # The click itself: the quarter of a second after the press.
+    before, after = env[:split], env[split:split + 25]
+    # The music's loud end: all but its loudest 5 % of 10 ms steps (a single
+    # hi-hat hit of the module's can reach the click's band as loudly as the
+    # click, and where the press lands in the module varies with the run).
+    ordered = sorted(before)
+    before_max = ordered[min(len(ordered) - 1, int(len(ordered) * 0.95))]
+    before_median = ordered[len(ordered) // 2]
     click = max(after)
     click_at = (after.index(click) * step) / RATE
 
@@ -226,7 +231,7 @@ def check(run, p):
     log("  menu music         RMS %7.1f  peak %6.0f   (RMS must be above %.0f)"
         % (music_rms, music_peak, MUSIC_RMS_MIN))
     log("  Down click         %.0f Hz band peak %6.1f  %.2f s after the press;"
-        " music before: loudest %.1f, median %.1f  (ratios %.2f and %.1f, must be above %.1f and %.0f)"
+        " music before: 95th percentile %.1f, median %.1f  (ratios %.2f and %.1f, must be above %.1f and %.0f)"
         % (CLICK_BAND_HZ, click, click_at, before_max, before_median,
            click / max(before_max, 1.0), click / max(before_median, 1.0),
            CLICK_OVER_MUSIC_MIN, CLICK_OVER_MEDIAN_MIN))
