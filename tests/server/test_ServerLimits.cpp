@@ -358,10 +358,26 @@ TEST_F(ServerLimits, ConnectionsPerClientAreCapped)
     TServerOptions o;
     o.MaxConnectionsPerClient = 4;
     o.IdleSeconds = 120;
+    o.RequestSeconds = 120;
     Start(o);
     std::vector<int> held;
     for (int i = 0; i < 10; ++i)
         held.push_back(Connect(Server->Port(), "127.0.0.2"));
+    // The server has turned the six away before any request goes (else a
+    // busy server could still be taking them in when the first is answered
+    // and closed, and take a fifth into its place).
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    size_t closed = 0;
+    while (closed < 6 && std::chrono::steady_clock::now() < end) {
+        std::vector<pollfd> p;
+        for (int s : held)
+            p.push_back({s, POLLIN, 0});
+        poll(p.data(), p.size(), 50);
+        closed = 0;
+        for (const pollfd& q : p)
+            closed += (q.fd < 0 || (q.revents & (POLLIN | POLLHUP | POLLERR))) ? 1 : 0; // refused at once, or closed
+    }
+    EXPECT_EQ(closed, 6u) << "connections over the cap are closed at once; open: " << Server->Connections().OpenFrom("127.0.0.2");
     // A request on each: the first four are answered, the rest were closed.
     int answered = 0;
     for (int s : held) {
