@@ -42,8 +42,16 @@ TConnectionGuard::TEntry* TConnectionGuard::Opened(const std::string& client, in
 {
     auto* e = new TEntry{client, socket, true, false, Clock::now() + std::chrono::seconds(Limits.RequestSeconds)};
     std::lock_guard<std::mutex> guard(Lock);
-    ++PerClient[client];
+    const size_t mine = ++PerClient[client];
     Entries.insert(e);
+    // The event loops admit side by side: two may both have let an address
+    // in before either connection was counted. The one over the cap after
+    // all is shut at once (the event loop closes it like any that ends).
+    if ((Limits.PerClient > 0 && mine > Limits.PerClient) || Entries.size() > Limits.Connections) {
+        if (socket >= 0)
+            shutdown(socket, SHUT_RDWR);
+        e->Waiting = false;
+    }
     return e;
 }
 

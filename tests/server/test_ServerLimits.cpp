@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "ConnectionGuard.h"
 #include "RateLimit.h"
 #include "ScoreCodec.h"
 #include "ScoreServer.h"
@@ -351,6 +352,35 @@ TEST_F(ServerLimits, SilentConnectionsAreClosedAfterTheIdleTime)
         EXPECT_EQ(n, 0) << (s == half ? "half a head" : "a kept connection");
         close(s);
     }
+}
+
+// Two event loops may both admit an address before either connection is
+// counted: the one over the cap after all is shut as it opens.
+TEST(ConnectionGuard, AConnectionAdmittedOverTheCapIsShutAsItOpens)
+{
+    scores::TConnectionGuard::TLimits limits;
+    limits.PerClient = 1;
+    limits.RequestSeconds = 0;
+    scores::TConnectionGuard guard(limits);
+    int a[2], b[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, a), 0);
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, b), 0);
+    ASSERT_TRUE(guard.Admit("x"));
+    ASSERT_TRUE(guard.Admit("x")); // the second loop, before the first counted
+    auto* first = guard.Opened("x", a[0]);
+    auto* second = guard.Opened("x", b[0]);
+    char byte = 0;
+    pollfd p[2] = {{a[1], POLLIN, 0}, {b[1], POLLIN, 0}};
+    poll(p, 2, 1000);
+    EXPECT_EQ(p[0].revents, 0) << "the first stays open";
+    EXPECT_TRUE(p[1].revents & (POLLIN | POLLHUP));
+    EXPECT_EQ(recv(b[1], &byte, 1, MSG_DONTWAIT), 0) << "the second is shut";
+    EXPECT_FALSE(guard.Admit("x"));
+    guard.Closed(second);
+    guard.Closed(first);
+    EXPECT_EQ(guard.Open(), 0u);
+    for (int fd : {a[0], a[1], b[0], b[1]})
+        close(fd);
 }
 
 TEST_F(ServerLimits, ConnectionsPerClientAreCapped)
